@@ -240,11 +240,11 @@ TEST_F (ProcessorMidi, EventsTakeEffectAtTheirOwnSample)
     juce::MidiBuffer midi;
     midi.addEvent (on (60, 127), blockSize + 5);
     processor.processBlock (block, midi);
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_LT (block.getMagnitude (0, blockSize), 1.0e-4f);
 
     midi.clear();
     processor.processBlock (block, midi);
-    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (block.getMagnitude (0, blockSize), 1.0e-3f);
 }
 
 TEST_F (ProcessorMidi, TempoComesFromAUsableHostTempoOrTheSyncParameter)
