@@ -1,28 +1,771 @@
 #include "dsp/SynthEngine.h"
+#include "dsp/DspHelpers.h"
+#include "dsp/PhaseDistortion.h"
 
 namespace zelvane::dsp
 {
+namespace
+{
+constexpr int minimumChunkSamples = 64;
+constexpr double smoothingSeconds = 0.005;
+constexpr double modelFadeSeconds = 0.005;   // at the oversampled rate
+constexpr double noteStartFadeSeconds = 0.003;
+constexpr float monoFoldGain = 0.7071068f;
+
+// Defaults of the "filter" envelope group when the tree lacks it: attack, decay, sustain, release.
+constexpr float filterGroupFallback[4] = { 0.005f, 0.5f, 0.6f, 0.3f };
+
+juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
+{
+    return { readRaw (group.attack), readRaw (group.decay), readRaw (group.sustain), readRaw (group.release) };
+}
+
+void startEnvelope (juce::ADSR& env) noexcept { env.noteOn(); }
+void releaseEnvelope (juce::ADSR& env) noexcept { env.noteOff(); }
+
+inline void subRoutingGains (int routing, float& pre, float& post) noexcept
+{
+    pre = routing == 0 ? 1.0f : 0.0f;
+    post = routing == 1 ? 1.0f : 0.0f;
+}
+
+/** Drive then filter (order 0) or filter then drive (order 1) for one channel. */
+inline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
+                           float driveTrim, float driveMix, float filterMix) noexcept
+{
+    auto driveStep = [&] (float in) { return in + (drive.process (in) * driveTrim - in) * driveMix; };
+    auto filterStep = [&] (float in) { return in + (filter.process (in) - in) * filterMix; };
+
+    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
+}
+
+} // namespace
+
+//==============================================================================
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
     : tree (&parameterTree)
 {
+    // The loudness table is built on first use; make sure that is never the audio thread.
+    juce::ignoreUnused (waveLoudnessTable());
 }
 
-void SynthEngine::prepare (double newSampleRate, int)
+int SynthEngine::getLatencySamples() const noexcept
 {
+    return (int) oversampler.getLatencyInSamples();
+}
+
+float SynthEngine::midiNoteToHz (float note) noexcept
+{
+    return 440.0f * std::exp2 ((note - 69.0f) / 12.0f);
+}
+
+float SynthEngine::levelToGain (float decibels, float floorDb) noexcept
+{
+    return decibelsToGainWithFloor (decibels, floorDb);
+}
+
+//==============================================================================
+void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
+{
+    juce::ignoreUnused (waveLoudnessTable());
+
+    if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0)
+    {
+        // Nothing sensible can run without a rate: stay silent until a valid prepare.
+        sampleRate = 0.0;
+        workBuffer.setSize (2, 0);
+        return;
+    }
+
     sampleRate = newSampleRate;
+    const auto rate2x = 2.0 * sampleRate;
+    oversampledRate = (float) rate2x;
+    inverseOversampledRate = (float) (1.0 / rate2x);
+    const auto chunkCapacity = juce::jmax (maximumBlockSize, minimumChunkSamples);
+
+    for (auto* osc : { &osc1L, &osc1R, &osc2L, &osc2R })
+        osc->prepare (rate2x);
+
+    for (auto* sub : { &subL, &subR })
+        sub->prepare (rate2x);
+
+    osc1L.driftRng = 0xA1A1A1A1u;
+    osc1R.driftRng = 0xA2A2A2A2u;
+    osc2L.driftRng = 0xB1B1B1B1u;
+    osc2R.driftRng = 0xB2B2B2B2u;
+
+    const auto fadeLength = juce::jmax (1, (int) (rate2x * modelFadeSeconds + 0.5));
+
+    for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
+        drive->prepare (fadeLength);
+
+    for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR })
+        filter->prepare (rate2x, fadeLength);
+
+    drivePositionFade = { 0, fadeLength };
+    subRoutingFade = { 0, fadeLength };
+
+    noiseL.prepare (sampleRate, 0xA1B2C3D4u);
+    noiseR.prepare (sampleRate, 0xD4C3B2A1u);
+
+    osc1L.syncPartner = &osc2L;
+    osc2L.syncPartner = &osc1L;
+    osc1R.syncPartner = &osc2R;
+    osc2R.syncPartner = &osc1R;
+
+    dcBlock2xL.prepare (rate2x, 15.0f);
+    dcBlock2xR.prepare (rate2x, 15.0f);
+    dcBlock1xL.prepare (sampleRate, 10.0f);
+    dcBlock1xR.prepare (sampleRate, 10.0f);
+
+    for (auto* env : { &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
+        env->setSampleRate (sampleRate);
+
+    lfo.prepare (sampleRate, 0x010F010Fu);
+
+    oversampler.initProcessing ((size_t) chunkCapacity);
+    oversampler.reset();
+
+    ampGains.assign ((size_t) chunkCapacity, 0.0f);
+    postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
+    postNoiseR.assign ((size_t) chunkCapacity, 0.0f);
+
+    noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
+
+    workBuffer.setSize (2, chunkCapacity);
+
+    bindParameters();
+
+    const auto rampSteps = (int) std::floor (smoothingSeconds * sampleRate);
+    for (auto& smoother : smoothers)
+        smoother.reset (rampSteps);
+    cutoffSmoother.reset (rampSteps);
+
+    pullSmoothedParameters();
+    pullMatrixSlots();
+    snapSmoothers();
+    updateEnvelopeParameters();
+
+    lastDivisionSource = -1.0f;
+    updateLfoSettings();
+    updateLfoRate (smoothers[smLfoRate].getCurrentValue(), smoothers[smLfoRate].getCurrentValue(),
+                   smoothers[smLfoPhase].getCurrentValue());
 }
 
-void SynthEngine::noteOn (int midiNote, float, bool)
+void SynthEngine::bindParameters()
 {
+    if (tree == nullptr)
+        return;
+
+    params.bind (*tree);
+
+    if (auto* rateParameter = dynamic_cast<juce::RangedAudioParameter*> (tree->getParameter ("lfo1Rate")))
+        lfoRateRange = rateParameter->getNormalisableRange();
+}
+
+//==============================================================================
+void SynthEngine::pullSmoothedParameters()
+{
+    auto clamped = [] (const std::atomic<float>* raw, float low, float high, float fallback = 0.0f)
+    { return juce::jlimit (low, high, readRaw (raw, fallback)); };
+    auto onOff = [] (const std::atomic<float>* raw) { return readRaw (raw) > 0.5f ? 1.0f : 0.0f; };
+    auto set = [this] (Smoother which, float target) { smoothers[which].setTargetValue (target); };
+
+    set (smOsc1Level, levelToGain (readRaw (params.osc1Level), -90.0f));
+    set (smOsc2Level, levelToGain (readRaw (params.osc2Level), -90.0f));
+    set (smSubLevel, levelToGain (readRaw (params.subLevel), -110.0f));
+    set (smDrive, readRaw (params.drive));
+    set (smOsc2Detune, readRaw (params.osc2Detune));
+    set (smOsc2DetuneHz, readRaw (params.osc2DetuneHz));
+    set (smOsc1Dcw, clamped (params.osc1DcwDepth, 0.0f, 1.0f));
+    set (smOsc2Dcw, clamped (params.osc2DcwDepth, 0.0f, 1.0f));
+    set (smDrift, clamped (params.oscDrift, 0.0f, 1.0f));
+    set (smSubDcw, clamped (params.subDcwDepth, 0.0f, 1.0f));
+    cutoffSmoother.setTargetValue (clamped (params.filterCutoff, 20.0f, 20000.0f, 20.0f));
+    set (smReso, clamped (params.filterReso, 0.0f, 1.0f));
+    set (smFilterEnvAmount, readRaw (params.filterEnvAmount));
+    set (smOutputGain, levelToGain (readRaw (params.outputGain), -90.0f));
+
+    auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+    set (smModWheel, finiteOrZero (modWheel.load (std::memory_order_relaxed)));
+    set (smAftertouch, finiteOrZero (aftertouch.load (std::memory_order_relaxed)));
+    set (smPitchBend, finiteOrZero (pitchBend));
+
+    set (smLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
+    set (smLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
+    set (smLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
+    set (smNoiseLevel, levelToGain (readRaw (params.noiseLevel), -90.0f));
+    set (smNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
+    set (smOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f, 0.5f));
+    set (smOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f, 0.5f));
+    set (smDriveGain, levelToGain (readRaw (params.driveGain), -90.0f));
+    set (smDriveEnabled, onOff (params.driveEnabled));
+    set (smFilterEnabled, onOff (params.filterEnabled));
+
+    const auto& fg = params.filter;
+    auto groupValue = [] (const std::atomic<float>* raw, int index)
+    { return raw != nullptr ? readRaw (raw) : filterGroupFallback[index]; };
+    set (smFilterAttack, juce::jlimit (0.0f, 4.0f, groupValue (fg.attack, 0)));
+    set (smFilterDecay, juce::jlimit (0.0f, 4.0f, groupValue (fg.decay, 1)));
+    set (smFilterSustain, juce::jlimit (0.0f, 1.0f, groupValue (fg.sustain, 2)));
+    set (smFilterRelease, juce::jlimit (0.0f, 4.0f, groupValue (fg.release, 3)));
+}
+
+void SynthEngine::pullMatrixSlots()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& bound = params.slots[i];
+        slots[i].source = readChoice (bound.source);
+        slots[i].destination = readChoice (bound.destination);
+        slots[i].amount = juce::jlimit (-1.0f, 1.0f, readRaw (bound.amount));
+        slots[i].curve = readChoice (bound.curve);
+    }
+}
+
+void SynthEngine::snapSmoothers()
+{
+    for (auto& smoother : smoothers)
+        smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+    cutoffSmoother.setCurrentAndTargetValue (cutoffSmoother.getTargetValue());
+}
+
+void SynthEngine::updateEnvelopeParameters()
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    ampEnv.setParameters (readAdsrGroup (params.amp));
+    filterEnv.setParameters ({ smoothers[smFilterAttack].getCurrentValue(), smoothers[smFilterDecay].getCurrentValue(),
+                               smoothers[smFilterSustain].getCurrentValue(), smoothers[smFilterRelease].getCurrentValue() });
+
+    const auto dcw1 = readAdsrGroup (params.osc1Dcw);
+    osc1L.dcwEnv.setParameters (dcw1);
+    osc1R.dcwEnv.setParameters (dcw1);
+    dcwModEnv1.setParameters (dcw1);
+
+    const auto dcw2 = readAdsrGroup (params.osc2Dcw);
+    osc2L.dcwEnv.setParameters (dcw2);
+    osc2R.dcwEnv.setParameters (dcw2);
+    dcwModEnv2.setParameters (dcw2);
+}
+
+void SynthEngine::updateModelsWithCrossfade()
+{
+    const auto& loudness = waveLoudnessTable();
+    auto loudnessOf = [&loudness] (int shape)
+    { return shape >= 0 && shape < numWaveShapes ? loudness[(size_t) shape] : 1.0f; };
+
+    const auto shape1 = readChoice (params.osc1Wave);
+    const auto shape2 = readChoice (params.osc2Wave);
+    for (auto* osc : { &osc1L, &osc1R })
+    {
+        osc->shape = shape1;
+        osc->loudness = loudnessOf (shape1);
+    }
+    for (auto* osc : { &osc2L, &osc2R })
+    {
+        osc->shape = shape2;
+        osc->loudness = loudnessOf (shape2);
+    }
+
+    const auto subMode = readChoice (params.subMode);
+    const auto subShape = readChoice (params.subWave);
+    for (auto* sub : { &subL, &subR })
+    {
+        sub->shapeMode = subMode;
+        sub->shape = subShape;
+        sub->loudness = loudnessOf (subShape);
+    }
+
+    const auto driveModel = readChoice (params.driveMode);
+    for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
+        drive->setModel (driveModel);
+
+    const auto filterModel = readChoice (params.filterModel);
+    for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR })
+        filter->setModel (filterModel);
+
+    const auto colour = readChoice (params.noiseColour);
+    noiseL.setColour (colour);
+    noiseR.setColour (colour);
+
+    const auto newPosition = readChoice (params.drivePosition);
+    if (newPosition != drivePosition)
+    {
+        previousDrivePosition = drivePosition;
+        drivePositionFade.remaining = drivePositionFade.length;
+        drivePosition = newPosition;
+    }
+
+    const auto newRouting = readChoice (params.subRouting);
+    if (newRouting != subRouting)
+    {
+        previousSubRouting = subRouting;
+        subRoutingFade.remaining = subRoutingFade.length;
+        subRouting = newRouting;
+    }
+}
+
+void SynthEngine::applyNoteSettings()
+{
+    updateModelsWithCrossfade();
+    updateEnvelopeParameters();
+
+    const auto sync1 = readRaw (params.syncOsc1) > 0.5f;
+    const auto sync2 = readRaw (params.syncOsc2) > 0.5f;
+    osc1L.syncEnabled = osc1R.syncEnabled = sync1;
+    osc2L.syncEnabled = osc2R.syncEnabled = sync2;
+
+    const auto driveModel = readChoice (params.driveMode);
+    for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
+        drive->setModelImmediately (driveModel);
+
+    const auto filterModel = readChoice (params.filterModel);
+    for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR })
+        filter->setModelImmediately (filterModel);
+
+    drivePosition = previousDrivePosition = readChoice (params.drivePosition);
+    subRouting = previousSubRouting = readChoice (params.subRouting);
+    drivePositionFade.remaining = 0;
+    subRoutingFade.remaining = 0;
+}
+
+void SynthEngine::updateGlideCoefficient()
+{
+    auto t = readRaw (params.glideTime);
+
+    if (t < 0.0f || (t = juce::jmin (t, 2.0f)) <= 0.0f)
+        glideCoefficient = 1.0f;
+    else
+        glideCoefficient = 1.0f - std::exp (-1.0f / ((float) sampleRate * t));
+}
+
+void SynthEngine::updateNoteTarget()
+{
+    const auto octaveIndex = readChoice (params.octave);
+    targetNote = (float) juce::jlimit (0, 127, currentNote + 12 * (octaveIndex - 2));
+    keyValue = targetNote / 127.0f;
+}
+
+void SynthEngine::resetPhases (float osc2Start)
+{
+    osc1L.phase = osc1R.phase = 0.0f;
+    osc2L.phase = osc2R.phase = osc2Start - std::floor (osc2Start);
+    subL.phase = subR.phase = 0.0f;
+    lfo.resetPhase (0.0f);
+}
+
+void SynthEngine::updateLfoSettings()
+{
+    lfoShapeChoice = juce::jlimit (0, numLfoShapes - 1, readChoice (params.lfo1Shape));
+    lfoSynced = readChoice (params.lfo1Sync) == 1;
+
+    // A damaged or missing host tempo never reaches the LFO: it runs at 120 BPM instead.
+    lfo.setTempo (sanitiseTempo (tempoBpm));
+}
+
+void SynthEngine::updateLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees)
+{
+    if (! exactlyEqual (divisionSourceHz, lastDivisionSource))
+    {
+        // The range conversion costs a pow; the division only follows the unmodulated rate,
+        // which changes only while its smoother ramps.
+        lastDivisionSource = divisionSourceHz;
+        lastDivisionPosition = juce::jlimit (0.0f, 1.0f, lfoRateRange.convertTo0to1 (
+                                                             juce::jlimit (lfoRateRange.start, lfoRateRange.end, divisionSourceHz)));
+    }
+
+    lfo.update (rateHz, lastDivisionPosition, lfoShapeChoice, lfoSynced, phaseDegrees);
+}
+
+//==============================================================================
+void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
+{
+    const auto wasIdle = ! ampEnv.isActive();
+
     currentNote = midiNote;
+    updateNoteTarget();
+
+    if (wasIdle)
+        glideNote = targetNote;
+
+    velocity = std::isfinite (noteVelocity) ? juce::jlimit (0.0f, 1.0f, noteVelocity) : 1.0f;
+
+    applyNoteSettings();
+
+    velocityDriveScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readRaw (params.velToDrive)) + 1.0f;
+    velocityFilterScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readRaw (params.velToFilterEnv)) + 1.0f;
+
+    updateGlideCoefficient();
+
+    if (! legato)
+    {
+        const auto osc2Start = (readRaw (params.osc2PhaseOffset) + osc2PhaseMod) / 360.0f;
+        const auto phaseMode = readChoice (params.phaseMode);
+
+        if ((phaseMode == 1 && wasIdle) || phaseMode == 2)
+            resetPhases (osc2Start);
+
+        if (readChoice (params.lfo1Retrig) == 1)
+            lfo.resetPhase (0.0f);
+    }
+
+    if (wasIdle)
+    {
+        pullSmoothedParameters();
+        snapSmoothers();
+        noteStartFade.remaining = noteStartFade.length;
+    }
+
+    if (! legato)
+    {
+        for (auto* env : { &osc1L.dcwEnv, &osc1R.dcwEnv, &osc2L.dcwEnv, &osc2R.dcwEnv,
+                           &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
+            startEnvelope (*env);
+    }
 }
 
 void SynthEngine::noteOff()
 {
+    for (auto* env : { &osc1L.dcwEnv, &osc1R.dcwEnv, &osc2L.dcwEnv, &osc2R.dcwEnv,
+                       &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
+        releaseEnvelope (*env);
+
     currentNote = -1;
 }
 
-void SynthEngine::render (juce::AudioBuffer<float>&, int, int)
+//==============================================================================
+void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    const auto capacity = workBuffer.getNumSamples();
+
+    if (! ampEnv.isActive() || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    // Guard against a stretch outside the caller's buffer rather than writing past it.
+    startSample = juce::jmax (0, startSample);
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples() - startSample);
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto chunk = juce::jmin (numSamples - done, capacity);
+        renderChunk (buffer, startSample + done, chunk);
+        done += chunk;
+    }
+}
+//==============================================================================
+float SynthEngine::nextLfoValue() noexcept
+{
+    return lfo.nextValue();
+}
+
+void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
+{
+    filter.setResonance (resonance);
+}
+
+void SynthEngine::finishDrivePositionFade()
+{
+    // The twins rendered the new order: they carry on as the main stages.
+    std::swap (driveL, twinDriveL);
+    std::swap (driveR, twinDriveR);
+    std::swap (filterL, twinFilterL);
+    std::swap (filterR, twinFilterR);
+
+    twinDriveL.reset();
+    twinDriveR.reset();
+    twinFilterL.reset();
+    twinFilterR.reset();
+
+    previousDrivePosition = drivePosition;
+}
+
+void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnv.isActive() || numSamples <= 0)
+        return;
+
+    const auto n = numSamples;
+
+    // Per-chunk refresh: parameters are read here only, never per sample.
+    pullSmoothedParameters();
+    pullMatrixSlots();
+    updateEnvelopeParameters();
+
+    if (currentNote >= 0)
+    {
+        updateNoteTarget();
+        updateGlideCoefficient();
+    }
+
+    updateModelsWithCrossfade();
+    updateLfoSettings();
+    updateLfoRate (smoothers[smLfoRate].getCurrentValue(), smoothers[smLfoRate].getCurrentValue(),
+                   smoothers[smLfoPhase].getCurrentValue());
+
+    ChunkSettings settings;
+    settings.ringMode = readChoice (params.mode) == 1;
+    settings.hzDetune = readChoice (params.detuneMode) == 1;
+    settings.wideStereo = readChoice (params.stereoMode) == 0;
+    settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
+
+    juce::dsp::AudioBlock<float> workBlock (workBuffer);
+    auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
+    auto upBlock = oversampler.processSamplesUp (hostBlock);
+    upBlock.clear();
+    auto* upLeft = upBlock.getChannelPointer (0);
+    auto* upRight = upBlock.getChannelPointer (1);
+
+    float sourceValues[numModSources] {};
+    float slotOutputs[4] {};
+    ModAccumulators mod;
+    SampleControls controls;
+
+    for (int i = 0; i < n; ++i)
+    {
+        glideNote += (targetNote - glideNote) * glideCoefficient;
+        const auto filterEnvValue = filterEnv.getNextSample();
+        const auto wheel = smoothers[smModWheel].getNextValue();
+        const auto pressure = smoothers[smAftertouch].getNextValue();
+        const auto dcwEnv1 = dcwModEnv1.getNextSample();
+        const auto dcwEnv2 = dcwModEnv2.getNextSample();
+
+        const auto lfoRate = smoothers[smLfoRate].getNextValue();
+        const auto lfoPhase = smoothers[smLfoPhase].getNextValue();
+        updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
+        const auto lfoDepth = smoothers[smLfoDepth].getNextValue();
+        const auto lfoValue = nextLfoValue();
+
+        sourceValues[sourceVelocity] = velocity;
+        sourceValues[sourceKey] = keyValue;
+        sourceValues[sourceModWheel] = wheel;
+        sourceValues[sourceAftertouch] = pressure;
+        sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
+        sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
+        sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
+
+        evaluateModMatrix (slots, sourceValues, mod, slotOutputs);
+
+        osc2PhaseMod = mod[destOsc2Phase];
+        for (int s = 0; s < 4; ++s)
+            modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
+
+        // Pitch
+        const auto bendAndMod = mod[destPitch] + smoothers[smPitchBend].getNextValue();
+        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : std::exp2 (bendAndMod / 12.0f);
+        const auto frequency = midiNoteToHz (glideNote) * ratio;
+
+        const auto detuneCents = smoothers[smOsc2Detune].getNextValue();
+        const auto detuneHz = smoothers[smOsc2DetuneHz].getNextValue();
+        float osc2LeftHz, osc2RightHz;
+
+        if (settings.hzDetune)
+        {
+            const auto h = detuneHz + mod[destOsc2DetuneHz];
+            osc2LeftHz = frequency + h;
+            osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+        }
+        else
+        {
+            const auto k = std::exp2 ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+            osc2LeftHz = frequency * k;
+            osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+        }
+
+        // The oscillators derive their increments from these (with drift) in nextSample.
+        osc1L.frequency = osc1R.frequency = frequency;
+        osc2L.frequency = osc2LeftHz;
+        osc2R.frequency = osc2RightHz;
+        subL.increment = subR.increment = 0.5f * frequency * inverseOversampledRate;
+
+        // Oscillator shaping
+        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc1Dcw].getNextValue() + mod[destOsc1Dcw]);
+        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc2Dcw].getNextValue() + mod[destOsc2Dcw]);
+        osc1L.dcwDepth = osc1R.dcwDepth = dcw1;
+        osc2L.dcwDepth = osc2R.dcwDepth = dcw2;
+
+        const auto drift = juce::jlimit (0.0f, 1.0f, smoothers[smDrift].getNextValue() + mod[destDrift]);
+        osc1L.driftAmount = osc1R.driftAmount = osc2L.driftAmount = osc2R.driftAmount = drift;
+
+        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothers[smSubDcw].getNextValue() + mod[destSubDcw]);
+
+        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc1PulseWidth].getNextValue() + mod[destOsc1PulseWidth]);
+        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc2PulseWidth].getNextValue() + mod[destOsc2PulseWidth]);
+        osc1L.pulseWidth = osc1R.pulseWidth = width1;
+        osc2L.pulseWidth = osc2R.pulseWidth = width2;
+
+        controls.osc1Gain = applyGainOffset (smoothers[smOsc1Level].getNextValue(), mod[destOsc1Level]);
+        controls.osc2Gain = applyGainOffset (smoothers[smOsc2Level].getNextValue(), mod[destOsc2Level]);
+        controls.subGain = applyGainOffset (smoothers[smSubLevel].getNextValue(), mod[destSubLevel]);
+
+        // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
+        const auto driveDb = smoothers[smDrive].getNextValue() * velocityDriveScale + mod[destDrive];
+        const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
+        const auto makeUp = settings.autoMakeup ? driveMakeUpGain (driveL.model, appliedDb) : 1.0f;
+        controls.driveTrim = smoothers[smDriveGain].getNextValue() * makeUp;
+        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothers[smDriveEnabled].getNextValue());
+        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothers[smFilterEnabled].getNextValue());
+
+        const auto driveAmount = driveAmountForDb (appliedDb);
+        const auto positionFading = drivePositionFade.remaining > 0;
+        driveL.driveAmount = driveR.driveAmount = driveAmount;
+
+        // Filter
+        const auto envSemitones = (smoothers[smFilterEnvAmount].getNextValue() * velocityFilterScale + mod[destFilterEnv])
+                                  * filterEnvValue + mod[destCutoff];
+        const auto baseCutoff = cutoffSmoother.getNextValue();
+        const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
+                                                                               : baseCutoff * std::exp2 (envSemitones / 12.0f));
+        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
+
+        filterL.setCutoff (cutoff);
+        filterR.setCutoff (cutoff);
+        setFilterResonance (filterL, resonance);
+        setFilterResonance (filterR, resonance);
+
+        if (positionFading)
+        {
+            twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
+            twinFilterL.setCutoff (cutoff);
+            twinFilterR.setCutoff (cutoff);
+            setFilterResonance (twinFilterL, resonance);
+            setFilterResonance (twinFilterR, resonance);
+        }
+
+        // Amplitude
+        const auto ampValue = ampEnv.getNextSample();
+        const auto outputGain = applyGainOffset (smoothers[smOutputGain].getNextValue(), mod[destOutput]);
+        ampGains[(size_t) i] = outputGain * ampValue * mod.ampFactor;
+
+        lfoRateMod = mod[destLfo1Rate];
+        lfoDepthMod = mod[destLfo1Depth];
+
+        // Noise: the routed share goes through drive and filter, the rest is added after them.
+        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothers[smNoiseRouting].getNextValue());
+        const auto noiseGain = applyGainOffset (smoothers[smNoiseLevel].getNextValue(), mod[destNoiseLevel]);
+        controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
+        const auto noisePostGain = noiseRouting * noiseGain;
+        postNoiseL[(size_t) i] = noiseL.nextSample() * noisePostGain;
+        postNoiseR[(size_t) i] = noiseR.nextSample() * noisePostGain;
+
+        renderOversampledPair (upLeft, upRight, i, controls, settings);
+    }
+
+    oversampler.processSamplesDown (hostBlock);
+
+    // Output stage at the host rate.
+    const auto* voiceLeft = workBuffer.getReadPointer (0);
+    const auto* voiceRight = workBuffer.getReadPointer (1);
+    const auto stereoOut = buffer.getNumChannels() >= 2;
+    auto* outLeft = buffer.getWritePointer (0, startSample);
+    auto* outRight = stereoOut ? buffer.getWritePointer (1, startSample) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto gain = ampGains[(size_t) i];
+
+        if (noteStartFade.remaining > 0)
+        {
+            const auto x = 1.0f - (float) noteStartFade.remaining / (float) noteStartFade.length;
+            gain *= (3.0f - 2.0f * x) * x * x;
+            --noteStartFade.remaining;
+        }
+
+        const auto yL = dcBlock1xL.process ((voiceLeft[i] + postNoiseL[(size_t) i]) * gain);
+        const auto yR = dcBlock1xR.process ((voiceRight[i] + postNoiseR[(size_t) i]) * gain);
+
+        if (stereoOut)
+        {
+            outLeft[i] += yL;
+            outRight[i] += yR;
+        }
+        else
+        {
+            outLeft[i] += (yL + yR) * monoFoldGain;
+        }
+    }
+
+    // The filter envelope reads these only at the next chunk start.
+    for (auto which : { smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease })
+        smoothers[which].skip (n);
+}
+
+void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
+                                         const ChunkSettings& settings)
+{
+    for (int half = 0; half < 2; ++half)
+    {
+        // Order matters for hard sync: oscillator 2 sees oscillator 1's wrap of this sample.
+        const auto o1L = osc1L.nextSample();
+        const auto o1R = osc1R.nextSample();
+        const auto o2L = osc2L.nextSample();
+        const auto o2R = osc2R.nextSample();
+        const auto sL = subL.nextSample() * controls.subGain;
+        const auto sR = subR.nextSample() * controls.subGain;
+        const auto nL = noiseL.nextSample() * controls.noisePreGain;
+        const auto nR = noiseR.nextSample() * controls.noisePreGain;
+
+        float left, right;
+        if (settings.ringMode)
+        {
+            left = nL + (o1L * controls.osc1Gain) * (o2L * controls.osc2Gain);
+            right = nR + (o2R * controls.osc2Gain) * (o1R * controls.osc1Gain);
+        }
+        else
+        {
+            left = nL + o1L * controls.osc1Gain + o2L * controls.osc2Gain;
+            right = nR + o2R * controls.osc2Gain + o1R * controls.osc1Gain;
+        }
+
+        left = dcBlock2xL.process (left);
+        right = dcBlock2xR.process (right);
+
+        float subPre, subPost;
+        subRoutingGains (subRouting, subPre, subPost);
+
+        if (subRoutingFade.remaining > 0)
+        {
+            float oldPre, oldPost;
+            subRoutingGains (previousSubRouting, oldPre, oldPost);
+            const auto w = equalPowerWeights (subRoutingFade.remaining, subRoutingFade.length);
+            subPre = oldPre * w.oldWeight + subPre * w.newWeight;
+            subPost = oldPost * w.oldWeight + subPost * w.newWeight;
+            --subRoutingFade.remaining;
+        }
+
+        const auto inL = left + subPre * sL;
+        const auto inR = right + subPre * sR;
+        float outL, outR;
+
+        if (drivePositionFade.remaining <= 0)
+        {
+            outL = processChain (driveL, filterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            outR = processChain (driveR, filterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+        }
+        else
+        {
+            const auto oldL = processChain (driveL, filterL, previousDrivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto oldR = processChain (driveR, filterR, previousDrivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto newL = processChain (twinDriveL, twinFilterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto newR = processChain (twinDriveR, twinFilterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+
+            const auto w = equalPowerWeights (drivePositionFade.remaining, drivePositionFade.length);
+            outL = oldL * w.oldWeight + newL * w.newWeight;
+            outR = oldR * w.oldWeight + newR * w.newWeight;
+
+            if (drivePositionFade.remaining-- == 1)
+                finishDrivePositionFade();
+        }
+
+        const auto position = 2 * index + half;
+        upLeft[position] = outL + subPost * sL;
+        upRight[position] = outR + subPost * sR;
+    }
 }
 } // namespace zelvane::dsp
