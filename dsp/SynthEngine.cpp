@@ -99,8 +99,9 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
         drive->prepare (fadeLength);
 
-    for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR })
+    for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR, &cutoffCoefficients })
         filter->prepare (rate2x, fadeLength);
+    sharedCutoff = -1.0f; // forces the first copy
 
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
@@ -147,6 +148,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     updateEnvelopeParameters();
 
     lastDivisionSource = -1.0f;
+    lastLfoInputs = {};
     updateLfoSettings();
     updateLfoRate (smoothers[smLfoRate].getCurrentValue(), smoothers[smLfoRate].getCurrentValue(),
                    smoothers[smLfoPhase].getCurrentValue());
@@ -376,6 +378,13 @@ void SynthEngine::updateLfoRate (float rateHz, float divisionSourceHz, float pha
                                                              juce::jlimit (lfoRateRange.start, lfoRateRange.end, divisionSourceHz)));
     }
 
+    // The LFO's settings only change while a smoother ramps or the matrix moves the rate; an
+    // exact repeat would recompute the same increment.
+    const LfoInputs inputs { rateHz, lastDivisionPosition, phaseDegrees, lfoShapeChoice, lfoSynced };
+    if (inputs == lastLfoInputs)
+        return;
+
+    lastLfoInputs = inputs;
     lfo.update (rateHz, lastDivisionPosition, lfoShapeChoice, lfoSynced, phaseDegrees);
 }
 
@@ -460,6 +469,16 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
 float SynthEngine::nextLfoValue() noexcept
 {
     return lfo.nextValue();
+}
+
+void SynthEngine::copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept
+{
+    to.ladder.g = from.ladder.g;
+    to.diode.g = from.diode.g;
+    to.diode.lowCoefficient = from.diode.lowCoefficient;
+    to.state.g = from.state.g;
+    to.phase.centre = from.phase.centre;
+    to.phase.a = from.phase.a;
 }
 
 void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
@@ -558,8 +577,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         // Pitch
         const auto bendAndMod = mod[destPitch] + smoothers[smPitchBend].getNextValue();
-        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : std::exp2 (bendAndMod / 12.0f);
-        const auto frequency = midiNoteToHz (glideNote) * ratio;
+        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
+        const auto frequency = noteFrequency (glideNote) * ratio;
 
         const auto detuneCents = smoothers[smOsc2Detune].getNextValue();
         const auto detuneHz = smoothers[smOsc2DetuneHz].getNextValue();
@@ -573,7 +592,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         }
         else
         {
-            const auto k = std::exp2 ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+            const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
             osc2LeftHz = frequency * k;
             osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
         }
@@ -607,12 +626,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
         const auto driveDb = smoothers[smDrive].getNextValue() * velocityDriveScale + mod[destDrive];
         const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
-        const auto makeUp = settings.autoMakeup ? driveMakeUpGain (driveL.model, appliedDb) : 1.0f;
+        const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
         controls.driveTrim = smoothers[smDriveGain].getNextValue() * makeUp;
         controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothers[smDriveEnabled].getNextValue());
         controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothers[smFilterEnabled].getNextValue());
 
-        const auto driveAmount = driveAmountForDb (appliedDb);
+        const auto driveAmount = driveGainForDb (appliedDb);
         const auto positionFading = drivePositionFade.remaining > 0;
         driveL.driveAmount = driveR.driveAmount = driveAmount;
 
@@ -621,19 +640,26 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                                   * filterEnvValue + mod[destCutoff];
         const auto baseCutoff = cutoffSmoother.getNextValue();
         const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
-                                                                               : baseCutoff * std::exp2 (envSemitones / 12.0f));
+                                                                               : baseCutoff * cutoffRatio (envSemitones / 12.0f));
         const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
 
-        filterL.setCutoff (cutoff);
-        filterR.setCutoff (cutoff);
+        // One coefficient computation per host sample, shared by every filter stage (the four
+        // stages run at the same rate, so their coefficients for a cutoff are the same).
+        cutoffCoefficients.setCutoff (cutoff);
+        if (! exactlyEqual (cutoff, sharedCutoff))
+        {
+            sharedCutoff = cutoff;
+            copyFilterCoefficients (cutoffCoefficients, filterL);
+            copyFilterCoefficients (cutoffCoefficients, filterR);
+        }
         setFilterResonance (filterL, resonance);
         setFilterResonance (filterR, resonance);
 
         if (positionFading)
         {
             twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
-            twinFilterL.setCutoff (cutoff);
-            twinFilterR.setCutoff (cutoff);
+            copyFilterCoefficients (cutoffCoefficients, twinFilterL);
+            copyFilterCoefficients (cutoffCoefficients, twinFilterR);
             setFilterResonance (twinFilterL, resonance);
             setFilterResonance (twinFilterR, resonance);
         }

@@ -2,6 +2,7 @@
 
 #include "dsp/DcBlocker.h"
 #include "dsp/DriveStage.h"
+#include "dsp/DspHelpers.h"
 #include "dsp/EngineParameters.h"
 #include "dsp/Lfo.h"
 #include "dsp/ModMatrix.h"
@@ -13,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace zelvane::dsp
@@ -109,6 +111,7 @@ private:
     void finishDrivePositionFade();
     void setFilterResonance (MultiModeFilter& filter, float resonance) noexcept;
 
+    static void copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept;
     static float midiNoteToHz (float note) noexcept;
     static float levelToGain (float decibels, float floorDb) noexcept;
 
@@ -122,6 +125,11 @@ private:
     NoiseSource noiseL, noiseR;
     DriveStage twinDriveL, twinDriveR;
     MultiModeFilter twinFilterL, twinFilterR;
+
+    /** Never processes audio: computes the cutoff coefficients once per host sample for all four
+        filter stages, which copy them. */
+    MultiModeFilter cutoffCoefficients;
+    float sharedCutoff = -1.0f;
 
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
@@ -157,8 +165,64 @@ private:
     float lastDivisionPosition = 0.5f;
     int lfoShapeChoice = 0;   ///< lfo1Shape and lfo1Sync as read at the chunk start
     bool lfoSynced = false;
+    struct LfoInputs
+    {
+        float rateHz = -1.0f, divisionPosition = -1.0f, phaseDegrees = 0.0f;
+        int shape = -1;
+        bool synced = false;
+
+        bool operator== (const LfoInputs& other) const noexcept
+        {
+            return exactlyEqual (rateHz, other.rateHz) && exactlyEqual (divisionPosition, other.divisionPosition)
+                && exactlyEqual (phaseDegrees, other.phaseDegrees) && shape == other.shape && synced == other.synced;
+        }
+    };
+    LfoInputs lastLfoInputs; ///< what the LFO was last updated with
     float lfoRateMod = 0.0f, lfoDepthMod = 0.0f;
     float osc2PhaseMod = 0.0f;
+
+    /** Remembers the last argument and result of a pure function of one float, so a control
+        that holds still costs no transcendental call per sample. Results are identical. */
+    template <float (*Function) (float)>
+    struct LastValueCache
+    {
+        float lastInput = std::numeric_limits<float>::quiet_NaN();
+        float lastOutput = 0.0f;
+
+        float operator() (float x) noexcept
+        {
+            if (! exactlyEqual (x, lastInput))
+            {
+                lastInput = x;
+                lastOutput = Function (x);
+            }
+            return lastOutput;
+        }
+    };
+
+    static float exp2Of (float x) noexcept { return std::exp2 (x); }
+
+    LastValueCache<midiNoteToHz> noteFrequency;
+    LastValueCache<exp2Of> pitchRatio, detuneRatio, cutoffRatio;
+    LastValueCache<driveAmountForDb> driveGainForDb;
+
+    struct MakeUpCache
+    {
+        int lastModel = -1;
+        float lastDb = std::numeric_limits<float>::quiet_NaN(), lastGain = 1.0f;
+
+        float operator() (int model, float driveDb) noexcept
+        {
+            if (model != lastModel || ! exactlyEqual (driveDb, lastDb))
+            {
+                lastModel = model;
+                lastDb = driveDb;
+                lastGain = driveMakeUpGain (model, driveDb);
+            }
+            return lastGain;
+        }
+    };
+    MakeUpCache makeUpGain;
 
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> ampGains, postNoiseL, postNoiseR;
