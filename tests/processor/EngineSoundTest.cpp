@@ -267,44 +267,52 @@ TEST_F (EngineSound, ReportsTheOversamplerLatency)
     }
 }
 
-TEST_F (EngineSound, FullVoiceDoesNotAllocateOnTheAudioThread)
+TEST (EngineAllocation, FullVoiceDoesNotAllocateOnTheAudioThread)
 {
-    // Everything at once: four slots, LFO, drift, ring, wide, diode filter, fold drive, noise, sync.
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
-             { "mode", 1 }, { "stereoMode", 0 }, { "oscDrift", 0.8f }, { "osc2Level", 0 }, { "syncOsc2", 1 },
-             { "filterModel", 1 }, { "filterReso", 0.9f }, { "driveMode", 2 }, { "drive", 18 }, { "noiseLevel", -20 },
-             { "noiseRouting", 0.5f }, { "subLevel", -6 }, { "lfo1Depth", 1 }, { "mod2Source", 5 }, { "mod2Dest", 1 },
-             { "mod2Amount", 0.5f }, { "mod3Source", 3 }, { "mod3Dest", 7 }, { "mod3Amount", 0.1f }, { "mod4Source", 6 },
-             { "mod4Dest", 4 }, { "mod4Amount", 0.7f } })
-        set (id, value);
-
-    constexpr int blockSize = 512, numBlocks = 64;
-    std::vector<juce::MidiBuffer> midi (numBlocks);
-    midi[0].addEvent (on (48), 0);
-    midi[10].addEvent (on (55), 100);
-    midi[20].addEvent (wheel (90), 3);
-    midi[21].addEvent (juce::MidiMessage::pitchWheel (1, 12000), 7);
-    midi[30].addEvent (off (55), 11);
-    midi[40].addEvent (off (48), 0);
-    midi[45].addEvent (on (60), 500);
-    juce::AudioBuffer<float> block (2, blockSize);
-    auto* drivePosition = processor.apvts.getRawParameterValue ("drivePosition");
-    auto* filterModel = processor.apvts.getRawParameterValue ("filterModel");
-
-    long allocations = 0;
+    // Odd and oversized host blocks too: the engine then renders in chunks of the prepared size.
+    for (const int blockSize : { 512, 1, 7, 4096 })
     {
-        ScopedAllocationCounter counter;
-        for (int b = 0; b < numBlocks; ++b)
+        ZelvaneAudioProcessor processor;
+        prepareProcessor (processor, rate, 512);
+
+        // Everything at once: four slots, LFO, drift, ring, wide, diode filter, fold drive, noise, sync.
+        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                 { "mode", 1 }, { "stereoMode", 0 }, { "oscDrift", 0.8f }, { "osc2Level", 0 }, { "syncOsc2", 1 },
+                 { "filterModel", 1 }, { "filterReso", 0.9f }, { "driveMode", 2 }, { "drive", 18 }, { "noiseLevel", -20 },
+                 { "noiseRouting", 0.5f }, { "subLevel", -6 }, { "lfo1Depth", 1 }, { "mod2Source", 5 }, { "mod2Dest", 1 },
+                 { "mod2Amount", 0.5f }, { "mod3Source", 3 }, { "mod3Dest", 7 }, { "mod3Amount", 0.1f }, { "mod4Source", 6 },
+                 { "mod4Dest", 4 }, { "mod4Amount", 0.7f } })
+            setParameter (processor, id, value);
+
+        const int numBlocks = 32768 / blockSize;
+        auto at = [&] (double fraction) { return (size_t) (fraction * numBlocks); };
+        std::vector<juce::MidiBuffer> midi ((size_t) numBlocks);
+        midi[0].addEvent (on (48), 0);
+        midi[at (0.15)].addEvent (on (55), 0);
+        midi[at (0.3)].addEvent (wheel (90), 0);
+        midi[at (0.33)].addEvent (juce::MidiMessage::pitchWheel (1, 12000), 0);
+        midi[at (0.45)].addEvent (off (55), 0);
+        midi[at (0.6)].addEvent (off (48), 0);
+        midi[at (0.7)].addEvent (on (60), 0);
+        juce::AudioBuffer<float> block (2, blockSize);
+        auto* drivePosition = processor.apvts.getRawParameterValue ("drivePosition");
+        auto* filterModel = processor.apvts.getRawParameterValue ("filterModel");
+
+        long allocations = 0;
         {
-            if (b == 15)
-                drivePosition->store (1.0f); // crossfades run too
-            if (b == 25)
-                filterModel->store (3.0f);
-            block.clear();
-            processor.processBlock (block, midi[(size_t) b]);
+            ScopedAllocationCounter counter;
+            for (size_t b = 0; b < (size_t) numBlocks; ++b)
+            {
+                if (b == at (0.2))
+                    drivePosition->store (1.0f); // crossfades run too
+                if (b == at (0.4))
+                    filterModel->store (3.0f);
+                block.clear();
+                processor.processBlock (block, midi[b]);
+            }
+            allocations = counter.getCount();
         }
-        allocations = counter.getCount();
+        EXPECT_EQ (allocations, 0) << "block size " << blockSize;
+        EXPECT_TRUE (allFinite (block)) << "block size " << blockSize;
     }
-    EXPECT_EQ (allocations, 0);
-    EXPECT_TRUE (allFinite (block));
 }
