@@ -17,12 +17,6 @@ constexpr float driftOctavesAtFullScale = 15.0f / 1200.0f;
 /** Above 1/60 of the running rate the phase bending is faded out completely. */
 constexpr float depthLimitSlope = 60.0f;
 
-/** Puts a phase back into 0..1 whichever way it left; anything non-finite restarts the cycle. */
-inline float wrapIntoCycle (float x) noexcept
-{
-    x -= std::floor (x);
-    return (x >= 0.0f && x < 1.0f) ? x : 0.0f; // -tiny rounds up to exactly 1
-}
 } // namespace
 
 void PdOscillator::prepare (double newSampleRate) noexcept
@@ -38,6 +32,13 @@ void PdOscillator::prepare (double newSampleRate) noexcept
         dcwEnv.setSampleRate (newSampleRate);
 
     driftCoefficient = std::clamp (driftCutoffRadiansPerSecond * inverseSampleRate, 0.0f, 1.0f);
+
+    // Smoothing uniform noise (variance 1/3) with the one pole leaves a variance of
+    // c g^2 / (3 (2 - c)); this gain g makes it 1/9, so driftState swings about -1..1 (3 sigma)
+    // at any rate instead of shrinking to thousandths of that as the pole narrows.
+    driftNoiseGain = driftCoefficient > 0.0f
+                   ? std::sqrt ((2.0f - driftCoefficient) / (3.0f * driftCoefficient))
+                   : 0.0f;
     wrapped = false;
     wrapFraction = 0.0f;
     pendingSyncCorrection = 0.0f;
@@ -71,7 +72,8 @@ float PdOscillator::nextSample() noexcept
     float step = frequency * inverseSampleRate;
     if (driftAmount > 0.0f)
     {
-        driftState += (nextDriftValue() - driftState) * driftCoefficient;
+        driftState += (nextDriftValue() * driftNoiseGain - driftState) * driftCoefficient;
+        driftState = std::clamp (driftState, -1.0f, 1.0f);
         step *= std::pow (2.0f, driftAmount * driftState * driftOctavesAtFullScale);
     }
     increment = std::isfinite (step) ? step : 0.0f; // a broken frequency holds the phase
@@ -85,7 +87,7 @@ float PdOscillator::nextSample() noexcept
     {
         const float fraction = std::clamp (syncPartner->wrapFraction, 0.0f, 1.0f);
         const float before = rawWave (phase, effectiveDcw);
-        phase = wrapIntoCycle ((1.0f - fraction) * increment);
+        phase = wrapPhase ((1.0f - fraction) * increment);
         jump = rawWave (phase, effectiveDcw) - before;
         restartDistance = 1.0f - fraction;
         synced = true;
@@ -138,13 +140,13 @@ float PdOscillator::nextSample() noexcept
     {
         wrapped = true;
         wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase = wrapIntoCycle (phase);
+        phase = wrapPhase (phase);
     }
     else if (phase < 0.0f)
     {
         wrapped = true;
         wrapFraction = std::clamp (previousPhase / -increment, 0.0f, 1.0f);
-        phase = wrapIntoCycle (phase);
+        phase = wrapPhase (phase);
     }
     else
     {
