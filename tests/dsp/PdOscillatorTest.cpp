@@ -292,6 +292,13 @@ TEST (PdOscillator, NegativeAndBrokenFrequenciesKeepThePhaseInRange)
         EXPECT_EQ (osc.phase, heldPhase);
     }
 
+    // Broken settings from outside never reach the output as NaN.
+    auto osc = makeOscillator (pwm, 200.0f);
+    osc.pulseWidth = std::numeric_limits<float>::quiet_NaN();
+    osc.dcwDepth = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE (std::isfinite (osc.nextSample()));
+
     PdOscillator unprepared;
     unprepared.prepare (0.0);
     unprepared.frequency = 440.0f;

@@ -58,6 +58,8 @@ TEST (PhaseDistortionWave, DcwIsClampedAndTheResonanceRatioFollowsIt)
     {
         EXPECT_EQ (phaseDistortionWave (shape, 0.37f, 3.0f, resonanceRatio), phaseDistortionWave (shape, 0.37f, 1.0f, resonanceRatio));
         EXPECT_EQ (phaseDistortionWave (shape, 0.37f, -2.0f, resonanceRatio), phaseDistortionWave (shape, 0.37f, 0.0f, resonanceRatio));
+        EXPECT_EQ (phaseDistortionWave (shape, 0.37f, std::numeric_limits<float>::quiet_NaN(), resonanceRatio),
+                   phaseDistortionWave (shape, 0.37f, 0.0f, resonanceRatio));
     }
 
     // Half DCW: ratio 8.5, so a ressaw at phase 1/17 is at the bottom of its first resonant cycle
