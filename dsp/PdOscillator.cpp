@@ -17,12 +17,8 @@ constexpr float driftOctavesAtFullScale = 15.0f / 1200.0f;
 /** Above 1/60 of the running rate the phase bending is faded out completely. */
 constexpr float depthLimitSlope = 60.0f;
 
-/** Puts a phase back into 0..1 whichever way it left; anything non-finite restarts the cycle. */
-inline float wrapIntoCycle (float x) noexcept
-{
-    x -= std::floor (x);
-    return (x >= 0.0f && x < 1.0f) ? x : 0.0f; // -tiny rounds up to exactly 1
-}
+/** Pulse width range of "pwm"; also keeps both edges apart and a broken width out. */
+inline float safePulseWidth (float width) noexcept { return width > 0.05f ? std::min (width, 0.95f) : 0.05f; }
 } // namespace
 
 void PdOscillator::prepare (double newSampleRate) noexcept
@@ -38,6 +34,13 @@ void PdOscillator::prepare (double newSampleRate) noexcept
         dcwEnv.setSampleRate (newSampleRate);
 
     driftCoefficient = std::clamp (driftCutoffRadiansPerSecond * inverseSampleRate, 0.0f, 1.0f);
+
+    // Smoothing uniform noise (variance 1/3) with the one pole leaves a variance of
+    // c g^2 / (3 (2 - c)); this gain g makes it 1/9, so driftState swings about -1..1 (3 sigma)
+    // at any rate instead of shrinking to thousandths of that as the pole narrows.
+    driftNoiseGain = driftCoefficient > 0.0f
+                   ? std::sqrt ((2.0f - driftCoefficient) / (3.0f * driftCoefficient))
+                   : 0.0f;
     wrapped = false;
     wrapFraction = 0.0f;
     pendingSyncCorrection = 0.0f;
@@ -60,24 +63,25 @@ float PdOscillator::nextDriftValue() noexcept
 float PdOscillator::rawWave (float atPhase, float dcw) const noexcept
 {
     if (shape == pwm)
-        return atPhase < pulseWidth ? 1.0f : -1.0f;
+        return atPhase < safePulseWidth (pulseWidth) ? 1.0f : -1.0f;
 
     return phaseDistortionWave (shape, atPhase, dcw, resonanceRatio);
 }
 
 float PdOscillator::nextSample() noexcept
 {
-    // 1. Phase step, with the slow random pitch wander when drift is on.
+    // Phase step, with the slow random pitch wander when drift is on.
     float step = frequency * inverseSampleRate;
     if (driftAmount > 0.0f)
     {
-        driftState += (nextDriftValue() - driftState) * driftCoefficient;
+        driftState += (nextDriftValue() * driftNoiseGain - driftState) * driftCoefficient;
+        driftState = std::clamp (driftState, -1.0f, 1.0f);
         step *= std::pow (2.0f, driftAmount * driftState * driftOctavesAtFullScale);
     }
     increment = std::isfinite (step) ? step : 0.0f; // a broken frequency holds the phase
     const float stepSize = std::abs (increment);    // the cycle may run backwards (negative Hz)
 
-    // 2. Hard sync: restart where the partner's cycle began, part way through the last sample.
+    // Hard sync: restart where the partner's cycle began, part way through the last sample.
     bool synced = false;
     float jump = 0.0f;
     float restartDistance = 0.0f; // samples from the restart to the next sample, 0..1
@@ -85,26 +89,27 @@ float PdOscillator::nextSample() noexcept
     {
         const float fraction = std::clamp (syncPartner->wrapFraction, 0.0f, 1.0f);
         const float before = rawWave (phase, effectiveDcw);
-        phase = wrapIntoCycle ((1.0f - fraction) * increment);
+        phase = wrapPhase ((1.0f - fraction) * increment);
         jump = rawWave (phase, effectiveDcw) - before;
         restartDistance = 1.0f - fraction;
         synced = true;
     }
 
-    // 3.-4. DCW from the envelope, faded out towards high pitches.
+    // DCW from the envelope, faded out towards high pitches.
     const float envelopeDcw = std::clamp (dcwEnv.getNextSample() * dcwDepth, 0.0f, 1.0f);
     effectiveDcw = std::min (std::clamp (1.0f - depthLimitSlope * stepSize, 0.0f, 1.0f), envelopeDcw);
 
-    // 5.-6. The wave. "pwm" is a square with band-limited edges at the cycle start and at the
+    // The wave. "pwm" is a square with band-limited edges at the cycle start and at the
     // pulse width; the offset 2 w - 1 is left to the DC blockers after the mix.
     float value;
     if (shape == pwm)
     {
-        float sinceFallingEdge = phase - pulseWidth;
+        const float width = safePulseWidth (pulseWidth);
+        float sinceFallingEdge = phase - width;
         if (sinceFallingEdge < 0.0f)
             sinceFallingEdge += 1.0f;
 
-        value = (phase < pulseWidth ? 1.0f : -1.0f) + 2.0f * pulseWidth - 1.0f
+        value = (phase < width ? 1.0f : -1.0f) + 2.0f * width - 1.0f
               - polyBlep (sinceFallingEdge, stepSize);
 
         // After a sync restart the step at the cycle start is the sync step, corrected below.
@@ -117,7 +122,7 @@ float PdOscillator::nextSample() noexcept
     }
     value *= loudness;
 
-    // 7. Band-limit the sync step. The partner wrapped between this sample and the next one, so
+    // Band-limit the sync step. The partner wrapped between this sample and the next one, so
     // this sample still shows the old wave plus the residual before the step, and the next one
     // gets the residual after it. Both halves stay inside the residual's one-sample span, which
     // keeps the output between the old and the new wave's values.
@@ -131,20 +136,20 @@ float PdOscillator::nextSample() noexcept
         pendingSyncCorrection = -0.5f * scaledJump * (1.0f - d) * (1.0f - d);
     }
 
-    // 8. Advance, wrapping in either direction.
+    // Advance, wrapping in either direction.
     const float previousPhase = phase;
     phase += increment;
     if (phase >= 1.0f)
     {
         wrapped = true;
         wrapFraction = increment > 0.0f ? std::clamp (1.0f - (phase - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
-        phase = wrapIntoCycle (phase);
+        phase = wrapPhase (phase);
     }
     else if (phase < 0.0f)
     {
         wrapped = true;
         wrapFraction = std::clamp (previousPhase / -increment, 0.0f, 1.0f);
-        phase = wrapIntoCycle (phase);
+        phase = wrapPhase (phase);
     }
     else
     {

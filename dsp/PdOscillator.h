@@ -36,7 +36,7 @@ public:
     int shape = 0;                               ///< WaveShape index
     juce::ADSR dcwEnv;                           ///< the oscillator's own DCW envelope, 0..1
     std::uint64_t driftRng = 0x5EED;             ///< 48-bit drift generator state
-    float driftState = 0.0f;                     ///< smoothed random value, about -1..1
+    float driftState = 0.0f;                     ///< smoothed random value, within -1..1
     float driftCoefficient = 0.0f;               ///< one-pole factor of driftState (0.3 Hz)
     float driftAmount = 0.0f;                    ///< 0..1; 1 is up to 15 cents times driftState
     float pulseWidth = 0.5f;                     ///< 0.05..0.95, fraction of the cycle at +1 ("pwm")
@@ -48,6 +48,7 @@ public:
     float effectiveDcw = 0.0f;                   ///< DCW used in the latest sample, after the depth limit
 
 private:
+    float driftNoiseGain = 0.0f; // scales the generator so driftState spans about -1..1; see prepare
     float rawWave (float atPhase, float dcw) const noexcept;
     float nextDriftValue() noexcept;
 };

@@ -55,7 +55,7 @@ std::array<float, numWaveShapes> computeLoudnessTable() noexcept
 
 float phaseDistortionWave (int shape, float p, float dcw, float ratio) noexcept
 {
-    const float d = std::clamp (dcw, 0.0f, 1.0f);
+    const float d = dcw > 0.0f ? std::min (dcw, 1.0f) : 0.0f; // NaN counts as 0
     const float resonance = std::max ((ratio - 1.0f) * d + 1.0f, 1.0f); // 16 at full DCW
     const float h = resonance * p;
 

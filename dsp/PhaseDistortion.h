@@ -2,6 +2,7 @@
 
 #include "dsp/ModulationTypes.h"
 #include <array>
+#include <cmath>
 
 namespace zelvane::dsp
 {
@@ -45,5 +46,16 @@ inline float polyBlep (float t, float dt) noexcept
     }
 
     return 0.0f;
+}
+
+/** A phase brought back into 0..1 from either side; a hair below 0 becomes the largest float
+    below 1 (not 1, which x - floor(x) rounds it to), anything non-finite becomes 0. */
+inline float wrapPhase (float x) noexcept
+{
+    constexpr float justBelowOne = 1.0f - 0x1.0p-24f;
+    x -= std::floor (x);
+    if (x >= 1.0f)
+        return justBelowOne;
+    return x >= 0.0f ? x : 0.0f;
 }
 } // namespace zelvane::dsp

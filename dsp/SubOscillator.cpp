@@ -22,11 +22,7 @@ float SubOscillator::nextSample() noexcept
 
     phase += std::isfinite (increment) ? increment : 0.0f;
     if (! (phase >= 0.0f && phase < 1.0f))
-    {
-        phase -= std::floor (phase);
-        if (! (phase >= 0.0f && phase < 1.0f))
-            phase = 0.0f;
-    }
+        phase = wrapPhase (phase);
     return value;
 }
 } // namespace zelvane::dsp
