@@ -77,6 +77,10 @@ TEST (MultiModeFilter, ResonanceRaisesAPeakAtTheCutoff)
         EXPECT_GT (resonantAtCutoff - flatAtCutoff, 15.0) << model;
         EXPECT_GT (resonantAtCutoff, resonantPass + 6.0) << model;
     }
+
+    // At full resonance the ladder's input boost (1 + k/2) holds the pass band within a few
+    // dB; without it the feedback alone would pull it down by 1 / (1 + k), about 14 dB.
+    EXPECT_GT (measuredGainDb (filterLadder, 2000.0f, 1.0f, 200.0), -6.0);
 }
 
 TEST (MultiModeFilter, PhaseModelIsANotchingAllPassMix)
