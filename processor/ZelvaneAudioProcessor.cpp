@@ -172,7 +172,7 @@ void ZelvaneAudioProcessor::handleMidiEvent (const juce::uint8* data, int numByt
 
     if (status == 0x90 && data2 != 0)
     {
-        applyVoiceCommand (heldNotes.noteOn (data1, (float) data2 / 127.0f, isLegatoEnabled()));
+        applyVoiceCommand (heldNotes.noteOn (data1, unitFromMidiByte (data2), isLegatoEnabled()));
     }
     else if (status == 0x80 || status == 0x90)
     {
