@@ -49,6 +49,9 @@ void applyPatch (ZelvaneAudioProcessor& processor, int patch)
 
 void processBlockBench (benchmark::State& state)
 {
+    // The processor starts a timer, which needs the framework's message machinery.
+    static juce::ScopedJuceInitialiser_GUI framework;
+
     const auto patch = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
 
@@ -112,14 +115,3 @@ BENCHMARK (processBlockBench)
     ->UseManualTime()
     ->MinTime (0.5)
     ->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
