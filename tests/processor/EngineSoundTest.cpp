@@ -316,3 +316,45 @@ TEST (EngineAllocation, FullVoiceDoesNotAllocateOnTheAudioThread)
         EXPECT_TRUE (allFinite (block)) << "block size " << blockSize;
     }
 }
+
+TEST (EngineSwitches, SyncWaitsForTheNextNoteAndADisabledDriveTakesItsGainWithIt)
+{
+    auto renderWith = [] (std::initializer_list<std::pair<const char*, float>> patch, const char* midId, float midValue,
+                          bool secondNote)
+    {
+        ZelvaneAudioProcessor p;
+        prepareProcessor (p, rate, 512);
+        for (const auto& [id, value] : patch)
+            setParameter (p, id, value);
+        const auto first = renderProcessor (p, { { 0, on (57) } }, 4800);
+        if (midId != nullptr)
+            setParameter (p, midId, midValue);
+        std::vector<TimedMidi> later;
+        if (secondNote)
+            later.push_back ({ 2400, on (57) });
+        return concatenate (first, renderProcessor (p, later, 9600));
+    };
+
+    auto largestDifference = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from, int to)
+    {
+        float diff = 0.0f;
+        for (int i = from; i < to; ++i)
+            diff = std::max (diff, std::abs (a.getSample (0, i) - b.getSample (0, i)));
+        return diff;
+    };
+
+    // Oscillator 2 20 Hz above oscillator 1: hard sync would reshape it at every cycle of oscillator 1.
+    const std::initializer_list<std::pair<const char*, float>> detuned { { "osc2Level", 0.0f }, { "detuneMode", 1.0f },
+                                                                          { "osc2DetuneHz", 20.0f } };
+    const auto plain = renderWith (detuned, nullptr, 0.0f, true);
+    const auto switched = renderWith (detuned, "syncOsc2", 1.0f, true);
+    EXPECT_EQ (largestDifference (plain, switched, 0, 4800 + 2400), 0.0f);
+    EXPECT_GT (largestDifference (plain, switched, 4800 + 2400, 4800 + 9600), 0.05f);
+
+    // Drive switched off: neither the drive nor its make-up gain reach the sound.
+    const auto reference = renderWith ({}, nullptr, 0.0f, false);
+    const auto bypassed = renderWith ({ { "driveEnabled", 0.0f }, { "drive", 24.0f }, { "driveGain", 24.0f },
+                                        { "driveAutoMakeup", 1.0f }, { "driveMode", 2.0f } },
+                                      nullptr, 0.0f, false);
+    EXPECT_LT (largestDifference (reference, bypassed, 0, 14400), 1.0e-6f);
+}
