@@ -113,7 +113,6 @@ private:
 
     static void copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept;
     static float midiNoteToHz (float note) noexcept;
-    static float levelToGain (float decibels, float floorDb) noexcept;
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
 
@@ -144,7 +143,6 @@ private:
     EngineParameters params;
 
     double sampleRate = 0.0;
-    float oversampledRate = 0.0f;
     float inverseOversampledRate = 0.0f;
     float glideNote = 0.0f;
     float targetNote = 0.0f;
