@@ -25,16 +25,18 @@ public:
     ZelvaneAudioProcessor();
     ~ZelvaneAudioProcessor() override;
 
-    /** The 82 sound parameters in the processor's order (built once, at construction). */
+    /** Constructing thread: the 82 sound parameters in the processor's order. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
-    // Host interface
+    // Host interface. The fixed answers below may be asked from any thread.
     const juce::String getName() const override { return "Zelvane"; }
 
-    /** Host thread, while not processing: prepares the engine, reports its latency and forgets
-        every held key. */
+    /** Host thread, while not processing: prepares the engine, reports its latency, forgets
+        every held key and releases the voice. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    /** Host thread, while not processing. */
     void releaseResources() override {}
 
     /** Audio thread: renders the voice between the block's MIDI events and applies each event at
@@ -66,13 +68,13 @@ public:
         state changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** True exactly for a mono or stereo main output. */
+    /** Host thread: true exactly for a mono or stereo main output. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
     // MIDI learn, message thread
 
-    /** Position of the parameter in the processor's order, or -1. */
+    /** Position of the parameter in the processor's order, or -1. Also used by state loading. */
     int indexOfParameter (const juce::String& parameterId) const;
 
     /** The next controller to arrive (other than 120 and 123) will drive this parameter; replaces
@@ -87,7 +89,8 @@ public:
     bool isMidiLearnPending (const juce::String& parameterId) const;
 
     /** Message thread, every 33 ms: passes values set by learned controllers on to the parameters,
-        so the host, the controls, the saved state and the edited flag see them. */
+        so the host, the controls, the saved state and the edited flag see them. Public so that a
+        caller without a running event loop (the tests) can pass them on at once. */
     void timerCallback() override;
 
     //==============================================================================
@@ -119,7 +122,8 @@ public:
     /** Any thread: the sound changed since the current preset was set or loaded. */
     bool isPresetDirty() const noexcept { return presetDirty.load (std::memory_order_relaxed); }
 
-    /** Replaces every non-finite "value" of a parameter's child by that parameter's default. */
+    /** State thread: replaces every non-finite "value" of a parameter's child by that
+        parameter's default, in plain units. */
     void sanitiseState (juce::ValueTree& state) const;
 
     //==============================================================================
