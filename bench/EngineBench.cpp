@@ -49,8 +49,9 @@ void applyPatch (ZelvaneAudioProcessor& processor, int patch)
 
 void processBlockBench (benchmark::State& state)
 {
-    // The processor starts a timer, which needs the framework's message machinery.
-    static juce::ScopedJuceInitialiser_GUI framework;
+    // The processor starts a timer, which needs the framework's message machinery; it is torn
+    // down with this run, after the processor (declared later, destroyed first).
+    juce::ScopedJuceInitialiser_GUI framework;
 
     const auto patch = (int) state.range (0);
     const auto blockSize = (int) state.range (1);
