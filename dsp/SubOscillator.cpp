@@ -1,0 +1,28 @@
+#include "dsp/SubOscillator.h"
+
+#include "dsp/PhaseDistortion.h"
+#include <cmath>
+
+namespace zelvane::dsp
+{
+void SubOscillator::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
+    phase = 0.0f;
+    increment = 0.0f;
+}
+
+float SubOscillator::nextSample() noexcept
+{
+    constexpr float twoPi = 6.283185307179586f;
+
+    const float value = shapeMode != 0 ? phaseDistortionWave (shape, phase, dcw, resonanceRatio) * loudness
+                                       : std::sin (twoPi * phase);
+
+    phase += std::isfinite (increment) ? increment : 0.0f;
+    if (! (phase >= 0.0f && phase < 1.0f))
+        phase = wrapPhase (phase);
+    return value;
+}
+} // namespace zelvane::dsp
