@@ -1,0 +1,177 @@
+#include "dsp/DriveStage.h"
+#include "dsp/DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane::dsp
+{
+namespace
+{
+// Below this gain every model is a plain wire.
+constexpr float unityAmountLimit = 1.000001f;
+
+// Diode pair: thermal voltage 26 mV, its reciprocal and the reverse/forward asymmetry.
+constexpr float inverseThermalVoltage = 38.461536f;
+constexpr float diodeScale = 0.1f;
+constexpr float diodeAsymmetry = 0.7f;
+constexpr float diodeDerivativeScale = 3.8461537f; // diodeScale * inverseThermalVoltage
+constexpr float diodeExponentLimit = 30.0f;
+constexpr float diodeOutputTrim = 0.9f;
+
+constexpr float foldOutputLevel = 0.7f;
+constexpr float foldGainPerDrive = 6.0f;
+constexpr float foldEqualInputLimit = 1.0e-4f;
+
+float diodeExp (float v) noexcept
+{
+    return std::exp (std::clamp (v * inverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
+}
+} // namespace
+
+float driveAmountForDb (float driveDb) noexcept
+{
+    if (! std::isfinite (driveDb))
+        return 1.0f;
+
+    return std::pow (10.0f, std::clamp (driveDb, 0.0f, maxDriveDb) / 20.0f);
+}
+
+float driveMakeUpExponent (int model) noexcept
+{
+    switch (model)
+    {
+        case driveDiode: return 0.55f;
+        case driveFold:  return 0.4f;
+        default:         return 0.5f;
+    }
+}
+
+float driveMakeUpGain (int model, float driveDb) noexcept
+{
+    if (! std::isfinite (driveDb))
+        return 1.0f;
+
+    // The make-up follows the drive that is actually applied, so a modulated drive beyond
+    // the stage's range does not keep raising the level.
+    const float appliedDb = std::clamp (driveDb, 0.0f, maxDriveDb);
+    if (appliedDb <= 0.01f)
+        return 1.0f;
+
+    return std::pow (10.0f, driveMakeUpExponent (model) * appliedDb / 20.0f);
+}
+
+float softDriveCurve (float x, float amount) noexcept
+{
+    if (amount <= unityAmountLimit)
+        return x;
+
+    return std::tanh (amount * x) / amount;
+}
+
+float diodeDriveCurve (float x, float amount) noexcept
+{
+    if (amount <= unityAmountLimit)
+        return x;
+
+    // Solve v + s (E(v) - c / E(v)) = u for v with two Newton steps from v = u.
+    const float u = amount * x * 0.5f;
+    float v = u;
+
+    for (int step = 0; step < 2; ++step)
+    {
+        const float e = diodeExp (v);
+        const float reverse = diodeAsymmetry / e;
+        v -= (v - u + diodeScale * (e - reverse)) / (1.0f + diodeDerivativeScale * (e + reverse));
+    }
+
+    return 2.0f / std::max (amount, 1.0f) * v * diodeOutputTrim;
+}
+
+float foldDriveCurve (float x, float previousInput, float amount) noexcept
+{
+    if (amount <= unityAmountLimit)
+        return x;
+
+    const float k = (amount - 1.0f) * foldGainPerDrive + 1.0f;
+    const float u = k * x;
+    const float u1 = k * previousInput;
+    const float difference = u - u1;
+
+    if (std::abs (difference) < foldEqualInputLimit)
+        return foldOutputLevel * std::sin (u);
+
+    // Mean of sin over [u1, u]: the antiderivative difference of -cos.
+    return foldOutputLevel * (std::cos (u1) - std::cos (u)) / difference;
+}
+
+float driveCurve (int model, float x, float previousInput, float amount) noexcept
+{
+    switch (model)
+    {
+        case driveSoft:  return softDriveCurve (x, amount);
+        case driveDiode: return diodeDriveCurve (x, amount);
+        case driveFold:  return foldDriveCurve (x, previousInput, amount);
+        default:         return x;
+    }
+}
+
+//==============================================================================
+void DriveStage::prepare (int crossfadeLengthSamples) noexcept
+{
+    fadeLength = std::max (1, crossfadeLengthSamples);
+    reset();
+}
+
+void DriveStage::reset() noexcept
+{
+    lastInput = 0.0f;
+    previousModel = model;
+    fadeRemaining = 0;
+}
+
+void DriveStage::setModel (int newModel) noexcept
+{
+    if (newModel == model)
+        return;
+
+    previousModel = model;
+    model = newModel;
+    fadeRemaining = fadeLength;
+}
+
+void DriveStage::setModelImmediately (int newModel) noexcept
+{
+    model = newModel;
+    previousModel = newModel;
+    fadeRemaining = 0;
+}
+
+void DriveStage::setDriveAmount (float linearGain) noexcept
+{
+    if (std::isfinite (linearGain))
+        driveAmount = linearGain;
+}
+
+float DriveStage::shape (int modelIndex, float x) const noexcept
+{
+    return driveCurve (modelIndex, x, lastInput, driveAmount);
+}
+
+float DriveStage::process (float x) noexcept
+{
+    if (fadeRemaining <= 0)
+    {
+        const float y = shape (model, x);
+        lastInput = x;
+        return y;
+    }
+
+    const float incoming = shape (model, x);
+    const float outgoing = shape (previousModel, x);
+    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+    lastInput = x;
+    --fadeRemaining;
+    return outgoing * weights.oldWeight + incoming * weights.newWeight;
+}
+} // namespace zelvane::dsp

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cmath>
+#include <functional>
+
+namespace zelvane::dsp
+{
+/** Returns 0 for magnitudes below 1e-15, otherwise x. Recursive states (filter stages,
+    all-pass memories, DC blocker) pass through this once per sample so that a long decaying
+    tail never reaches the subnormal range, even when the caller has not set flush-to-zero. */
+inline float flushDenormal (float x) noexcept
+{
+    constexpr float threshold = 1.0e-15f;
+    return (x < threshold && x > -threshold) ? 0.0f : x;
+}
+
+/** Bit-for-bit comparison of two values, for caches that must only skip work on an exact
+    repeat (spelled through equal_to to keep the float-equality warning for real mistakes). */
+template <typename T>
+inline bool exactlyEqual (T a, T b) noexcept { return std::equal_to<T>{}(a, b); }
+
+/** Equal-power crossfade weights for a fade with `remaining` of `length` samples left:
+    theta = (1 - remaining / length) * pi/2; old * cos(theta) + new * sin(theta). */
+struct CrossfadeWeights
+{
+    float oldWeight;
+    float newWeight;
+};
+
+inline CrossfadeWeights equalPowerWeights (int remaining, int length) noexcept
+{
+    constexpr float halfPi = 1.57079632679f;
+    const float safeLength = static_cast<float> (length > 0 ? length : 1);
+    const float theta = (1.0f - static_cast<float> (remaining) / safeLength) * halfPi;
+    return { std::cos (theta), std::sin (theta) };
+}
+} // namespace zelvane::dsp

@@ -1,0 +1,270 @@
+#include "dsp/MultiModeFilter.h"
+#include "dsp/DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane::dsp
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr float maxCutoffFractionOfRate = 0.45f;
+constexpr float minCutoffHz = 20.0f;
+
+constexpr double diodeLowCornerRadiansPerSecond = 188.49556; // 2 pi x 30 Hz
+constexpr float diodeLowCut = 0.6f;
+constexpr float diodeOutputTrim = 0.95f;
+constexpr float diodeNegativeKnee = 0.85f;
+constexpr float stateOutputTrim = 0.85f;
+
+float prewarpedGain (float cutoffHz, double sampleRate) noexcept
+{
+    return static_cast<float> (std::tan (pi * static_cast<double> (cutoffHz) / sampleRate));
+}
+
+/** Zero-delay-feedback one-pole low-pass with trapezoidal state; returns the stage output. */
+inline float onePole (float in, float& s, float bigG) noexcept
+{
+    const float v = (in - s) * bigG;
+    const float out = v + s;
+    s = flushDenormal (out + v);
+    return out;
+}
+
+/** Estimated sum of the four stage states as seen by the feedback path. */
+inline float feedbackEstimate (float bigG, float g, float s1, float s2, float s3, float s4) noexcept
+{
+    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) / (1.0f + g);
+}
+} // namespace
+
+float clampFilterCutoff (float cutoffHz, double sampleRate) noexcept
+{
+    const float upper = maxCutoffFractionOfRate * static_cast<float> (sampleRate);
+    if (cutoffHz > upper)
+        return upper;
+
+    // Written so that NaN also lands on the floor.
+    return cutoffHz >= minCutoffHz ? cutoffHz : minCutoffHz;
+}
+
+std::array<float, numPhaserStages> phaserCornerFrequencies (float centreHz, double sampleRate) noexcept
+{
+    const float centre = clampFilterCutoff (centreHz, sampleRate);
+    // (2c / (c/2))^(1/5) = 4^(1/5): five equal ratios from c/2 up to 2c.
+    const float ratio = std::pow (2.0f * centre / std::max (1.0f, centre * 0.5f), 0.2f);
+
+    std::array<float, numPhaserStages> corners {};
+    float corner = centre * 0.5f;
+    for (auto& c : corners)
+    {
+        c = clampFilterCutoff (corner, sampleRate);
+        corner *= ratio;
+    }
+    return corners;
+}
+
+//==============================================================================
+void MultiModeFilter::prepare (double newSampleRate, int crossfadeLengthSamples) noexcept
+{
+    setSampleRate (newSampleRate);
+    fadeLength = std::max (1, crossfadeLengthSamples);
+    reset();
+}
+
+void MultiModeFilter::setSampleRate (double newSampleRate) noexcept
+{
+    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate))
+        return;
+
+    ladder.sampleRate = newSampleRate;
+    diode.sampleRate = newSampleRate;
+    state.sampleRate = newSampleRate;
+    phase.sampleRate = newSampleRate;
+}
+
+void MultiModeFilter::reset() noexcept
+{
+    ladder.s1 = ladder.s2 = ladder.s3 = ladder.s4 = 0.0f;
+    diode.d1 = diode.d2 = diode.d3 = diode.d4 = 0.0f;
+    diode.lowState = 0.0f;
+    state.t1 = state.t2 = state.t3 = state.t4 = 0.0f;
+    phase.lastOutput = 0.0f;
+    phase.z.fill (0.0f);
+    previousModel = model;
+    fadeRemaining = 0;
+}
+
+bool MultiModeFilter::coefficientsMatch (float cutoffHz) const noexcept
+{
+    return exactlyEqual (cutoffHz, cachedCutoffHz)
+        && exactlyEqual (cachedRates[filterLadder], ladder.sampleRate)
+        && exactlyEqual (cachedRates[filterDiode], diode.sampleRate)
+        && exactlyEqual (cachedRates[filterState], state.sampleRate)
+        && exactlyEqual (cachedRates[filterPhase], phase.sampleRate);
+}
+
+void MultiModeFilter::setCutoff (float cutoffHz) noexcept
+{
+    if (! std::isfinite (cutoffHz) || coefficientsMatch (cutoffHz))
+        return;
+
+    ladder.g = prewarpedGain (clampFilterCutoff (cutoffHz, ladder.sampleRate), ladder.sampleRate);
+
+    // The groups share one rate in practice; only recompute the tangent when they differ.
+    diode.g = exactlyEqual (diode.sampleRate, ladder.sampleRate)
+                  ? ladder.g
+                  : prewarpedGain (clampFilterCutoff (cutoffHz, diode.sampleRate), diode.sampleRate);
+    diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
+
+    state.g = exactlyEqual (state.sampleRate, ladder.sampleRate)
+                  ? ladder.g
+                  : prewarpedGain (clampFilterCutoff (cutoffHz, state.sampleRate), state.sampleRate);
+
+    phase.centre = clampFilterCutoff (cutoffHz, phase.sampleRate);
+    const auto corners = phaserCornerFrequencies (phase.centre, phase.sampleRate);
+    for (int i = 0; i < numPhaserStages; ++i)
+    {
+        const float t = prewarpedGain (corners[(size_t) i], phase.sampleRate);
+        phase.a[(size_t) i] = (1.0f - t) / (1.0f + t);
+    }
+
+    cachedCutoffHz = cutoffHz;
+    cachedRates = { ladder.sampleRate, diode.sampleRate, state.sampleRate, phase.sampleRate };
+}
+
+void MultiModeFilter::setResonance (float q) noexcept
+{
+    if (! std::isfinite (q))
+        return;
+
+    q = std::clamp (q, 0.0f, 1.0f);
+    ladder.k = ladderFeedbackPerResonance * q;
+    diode.k = diodeFeedbackPerResonance * q;
+    state.k = stateFeedbackPerResonance * q;
+    phase.feedback = phaseFeedbackPerResonance * q;
+}
+
+void MultiModeFilter::setModel (int newModel) noexcept
+{
+    if (newModel == model)
+        return;
+
+    previousModel = model;
+    model = newModel;
+    fadeRemaining = fadeLength;
+}
+
+void MultiModeFilter::setModelImmediately (int newModel) noexcept
+{
+    model = newModel;
+    previousModel = newModel;
+    fadeRemaining = 0;
+}
+
+float MultiModeFilter::process (float x) noexcept
+{
+    if (fadeRemaining <= 0)
+        return processModel (model, x);
+
+    const float incoming = processModel (model, x);
+    const float outgoing = processModel (previousModel, x);
+    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+    --fadeRemaining;
+    return outgoing * weights.oldWeight + incoming * weights.newWeight;
+}
+
+float MultiModeFilter::processModel (int modelIndex, float x) noexcept
+{
+    switch (modelIndex)
+    {
+        case filterLadder: return processLadder (x);
+        case filterDiode:  return processDiode (x);
+        case filterState:  return processState (x);
+        case filterPhase:  return processPhase (x);
+        default:           return x;
+    }
+}
+
+float MultiModeFilter::processLadder (float x) noexcept
+{
+    auto& m = ladder;
+    const float bigG = m.g / (1.0f + m.g);
+    const float s = feedbackEstimate (bigG, m.g, m.s1, m.s2, m.s3, m.s4);
+
+    // The input gain 1 + k/2 keeps the pass band near unity as resonance rises.
+    const float in = (1.0f + 0.5f * m.k) * x - m.k * std::tanh (s);
+    const float y = onePole (onePole (onePole (onePole (in, m.s1, bigG), m.s2, bigG), m.s3, bigG), m.s4, bigG);
+
+    if (! std::isfinite (y))
+    {
+        m.s1 = m.s2 = m.s3 = m.s4 = 0.0f;
+        return 0.0f;
+    }
+    return y;
+}
+
+float MultiModeFilter::processDiode (float x) noexcept
+{
+    auto& m = diode;
+    const float bigG = m.g / (1.0f + m.g);
+    const float s = feedbackEstimate (bigG, m.g, m.d1, m.d2, m.d3, m.d4);
+
+    // Softer knee on the negative side: the feedback saturates asymmetrically.
+    const float t = s >= 0.0f ? std::tanh (s) : diodeNegativeKnee * std::tanh (s / diodeNegativeKnee);
+    const float in = x - m.k * t;
+    const float y = onePole (onePole (onePole (onePole (in, m.d1, bigG), m.d2, bigG), m.d3, bigG), m.d4, bigG);
+
+    m.lowState = flushDenormal (m.lowState + (y - m.lowState) * m.lowCoefficient);
+    const float out = (y - diodeLowCut * m.lowState) * diodeOutputTrim;
+
+    if (! std::isfinite (out))
+    {
+        m.d1 = m.d2 = m.d3 = m.d4 = m.lowState = 0.0f;
+        return 0.0f;
+    }
+    return out;
+}
+
+float MultiModeFilter::processState (float x) noexcept
+{
+    auto& m = state;
+    const float bigG = m.g / (1.0f + m.g);
+
+    // Feedback from the last stage's state before this sample.
+    const float in = x - m.k * std::tanh (m.t4);
+    const float y = onePole (onePole (onePole (onePole (in, m.t1, bigG), m.t2, bigG), m.t3, bigG), m.t4, bigG);
+    const float out = y * stateOutputTrim;
+
+    if (! std::isfinite (out))
+    {
+        m.t1 = m.t2 = m.t3 = m.t4 = 0.0f;
+        return 0.0f;
+    }
+    return out;
+}
+
+float MultiModeFilter::processPhase (float x) noexcept
+{
+    auto& m = phase;
+    float signal = x - m.feedback * m.lastOutput;
+
+    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+    {
+        const float y = m.z[i] - m.a[i] * signal;
+        m.z[i] = flushDenormal (signal + m.a[i] * y);
+        signal = y;
+    }
+
+    if (! std::isfinite (signal))
+    {
+        m.z.fill (0.0f);
+        m.lastOutput = 0.0f;
+        return 0.0f;
+    }
+
+    m.lastOutput = flushDenormal (signal);
+    return (signal + x) * 0.5f;
+}
+} // namespace zelvane::dsp

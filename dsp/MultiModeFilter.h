@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+
+namespace zelvane::dsp
+{
+/** Filter models, in the order of the "filterModel" choice list. */
+enum FilterModel : int
+{
+    filterLadder = 0,
+    filterDiode,
+    filterState,
+    filterPhase,
+    numFilterModels
+};
+
+/** Resonance-to-feedback scales for resonance q in 0..1. */
+inline constexpr float ladderFeedbackPerResonance = 3.95f;
+inline constexpr float diodeFeedbackPerResonance = 4.2f;
+inline constexpr float stateFeedbackPerResonance = 0.95f;
+inline constexpr float phaseFeedbackPerResonance = 0.95f;
+
+/** Number of first-order all-pass sections of the "phase" model. */
+inline constexpr int numPhaserStages = 6;
+
+/** Cutoff actually used at `sampleRate`: 0.45 x rate when fc is above that, else max(fc, 20).
+    Pure. */
+float clampFilterCutoff (float cutoffHz, double sampleRate) noexcept;
+
+/** Corner frequencies (Hz) of the six all-pass sections for a centre frequency (Hz): spread
+    geometrically from half to twice the clamped centre, each clamped like a cutoff. Pure. */
+std::array<float, numPhaserStages> phaserCornerFrequencies (float centreHz, double sampleRate) noexcept;
+
+/** Resonant filter with four models (four-pole ladder, diode ladder, four-pole cascade with
+    saturating feedback, six-stage phaser) and a 5 ms equal-power crossfade on model changes.
+    All four models keep their coefficients current so a crossfade can run two at once.
+    Plain value class; process/setCutoff/setResonance run on the audio thread, prepare on the
+    thread that prepares the engine while processing is stopped. Allocation-free. */
+class MultiModeFilter
+{
+public:
+    MultiModeFilter() = default;
+
+    /** Sets every model's rate and the crossfade length (samples, at least 1) and clears the
+        running state. Coefficients are recomputed at the next setCutoff. */
+    void prepare (double newSampleRate, int crossfadeLengthSamples) noexcept;
+
+    /** Sets every model's rate (Hz); a non-positive or non-finite rate is ignored. */
+    void setSampleRate (double newSampleRate) noexcept;
+
+    /** Clears every model's states (including the diode's low state and the phaser's last
+        output) and ends any crossfade. Coefficients stay. */
+    void reset() noexcept;
+
+    /** Computes the coefficients of all four models for a cutoff in Hz (clamped per model,
+        see clampFilterCutoff). A non-finite cutoff is ignored. */
+    void setCutoff (float cutoffHz) noexcept;
+
+    /** Sets every model's feedback from resonance q (clamped to 0..1). */
+    void setResonance (float q) noexcept;
+
+    /** Switches to `newModel`; when it differs an equal-power crossfade of fadeLength samples
+        follows, during which both models run with their own states. */
+    void setModel (int newModel) noexcept;
+
+    /** Switches to `newModel` at once, cancelling any crossfade. */
+    void setModelImmediately (int newModel) noexcept;
+
+    /** One sample through the present model (both models during a crossfade). */
+    float process (float x) noexcept;
+
+    /** One sample through `modelIndex` only, advancing that model's state. An unknown model
+        passes x unchanged. */
+    float processModel (int modelIndex, float x) noexcept;
+
+    bool isFading() const noexcept { return fadeRemaining > 0; }
+
+    struct Ladder
+    {
+        double sampleRate = 44100.0;
+        float g = 0.0f;  ///< tan(pi fc / sr)
+        float k = 0.0f;  ///< feedback, 0..3.95
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    };
+
+    struct Diode
+    {
+        double sampleRate = 44100.0;
+        float g = 0.0f;
+        float k = 0.0f;  ///< feedback, 0..4.2
+        float d1 = 0.0f, d2 = 0.0f, d3 = 0.0f, d4 = 0.0f;
+        float lowState = 0.0f;        ///< 30 Hz one-pole that thins the low end
+        float lowCoefficient = 0.0f;
+    };
+
+    struct State
+    {
+        double sampleRate = 44100.0;
+        float g = 0.0f;
+        float k = 0.0f;  ///< feedback, 0..0.95
+        float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
+    };
+
+    struct Phase
+    {
+        double sampleRate = 44100.0;
+        float centre = 1000.0f;       ///< Hz
+        float feedback = 0.0f;        ///< 0..0.95
+        float lastOutput = 0.0f;
+        std::array<float, numPhaserStages> a {};  ///< all-pass coefficients
+        std::array<float, numPhaserStages> z {};  ///< all-pass states
+    };
+
+    int model = filterLadder;         ///< present model (FilterModel)
+    int previousModel = filterLadder; ///< model being faded out
+    Ladder ladder;
+    Diode diode;
+    State state;
+    Phase phase;
+    int fadeLength = 1;               ///< model crossfade length in samples
+    int fadeRemaining = 0;            ///< samples left of the running crossfade
+
+private:
+    float processLadder (float x) noexcept;
+    float processDiode (float x) noexcept;
+    float processState (float x) noexcept;
+    float processPhase (float x) noexcept;
+
+    bool coefficientsMatch (float cutoffHz) const noexcept;
+
+    // Cutoff and rates of the last coefficient update; a repeat skips the tangents (the
+    // engine calls setCutoff every sample, mostly with an unchanged value). Negative = none.
+    float cachedCutoffHz = -1.0f;
+    std::array<double, numFilterModels> cachedRates {};
+};
+} // namespace zelvane::dsp
