@@ -16,13 +16,10 @@ namespace
 // Rotary sweep: radians clockwise from twelve o'clock, 270 degrees through the top.
 constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
 constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
-constexpr float topAngle = juce::MathConstants<float>::twoPi;
-constexpr float sweep = juce::MathConstants<float>::pi * 1.5f;
 
 constexpr float ringHitTolerancePx = 5.0f;
 constexpr double ringRatePerPx = 0.01;       // 100 px up raise the amount by 1
 constexpr double ringFineRatePerPx = 0.0025; // with Shift: 400 px for 1
-constexpr int rowHeightPx = 22;              // caption and value rows
 constexpr juce::uint32 flashDurationMs = 1000;
 constexpr int pulseIntervalMs = 33;
 constexpr float pulseStepPerTick = 1.0f / 30.0f;
@@ -43,67 +40,12 @@ juce::String twoDecimals (double value)
     return juce::String (value, 2);
 }
 
-/** Palette entries as colours, whatever their stored form. */
-template <typename ColourValue>
-juce::Colour col (ColourValue c)
-{
-    return juce::Colour (c);
-}
-
 /** General notation, at most six significant digits: 0.5, 20000, 1.23457e+06. */
 juce::String generalNotation (double value)
 {
     char buffer[64];
     std::snprintf (buffer, sizeof (buffer), "%g", value);
     return juce::String (buffer);
-}
-
-juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angle)
-{
-    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
-}
-
-void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to, float thickness)
-{
-    juce::Path arc;
-    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
-    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-}
-
-juce::Font fontOf (TextStyle style)
-{
-    return fontForStyle (getTextStyle (static_cast<int> (style)));
-}
-
-/** The knob's square, rows and scaled diameters for one component size. */
-struct Layout
-{
-    float side = 0.0f;
-    juce::Point<float> centre;
-    float face = 0.0f, inner = 0.0f, ring = 0.0f;
-    juce::Rectangle<int> captionRow, valueRow;
-    float squareLeft = 0.0f;
-};
-
-Layout layoutFor (const KnobWidget::Geometry& geometry, int width, int height)
-{
-    Layout l;
-    const auto w = (float) width;
-    const auto h = (float) height;
-    l.side = juce::jmax (0.0f, juce::jmin (w, h, geometry.box));
-    const auto scale = geometry.box > 0.0f ? l.side / geometry.box : 0.0f;
-    l.ring = geometry.ring * scale;
-    l.face = geometry.face * scale;
-    l.inner = geometry.inner * scale;
-    l.squareLeft = (w - l.side) * 0.5f;
-    l.centre = { l.squareLeft + l.side * 0.5f, l.side * 0.5f };
-
-    const auto captionTop = (int) l.side;
-    const auto captionHeight = juce::jmax (0, juce::jmin (rowHeightPx, height - captionTop));
-    l.captionRow = { 0, captionTop, width, captionHeight };
-    const auto valueTop = captionTop + captionHeight;
-    l.valueRow = { 0, valueTop, width, juce::jmax (0, juce::jmin (rowHeightPx, height - valueTop)) };
-    return l;
 }
 } // namespace
 
@@ -295,7 +237,7 @@ void KnobWidget::resetToDefault()
 
 bool KnobWidget::isOnRing (juce::Point<float> position) const
 {
-    const auto l = layoutFor (geometryFor (sizeKind), getWidth(), getHeight());
+    const auto l = layoutKnob (geometryFor (sizeKind), getWidth(), getHeight());
     return std::abs (position.getDistanceFrom (l.centre) - l.ring * 0.5f) <= ringHitTolerancePx;
 }
 
@@ -459,9 +401,9 @@ void KnobWidget::resized()
     {
         const auto h = getHeight();
         const auto knobSide = juce::jmin (h, (int) geometryFor (sizeKind).box);
-        const auto caption = juce::jmin (rowHeightPx, h - knobSide);
+        const auto caption = juce::jmin (knobTextRowHeight, h - knobSide);
         inlineEditor->setBounds (2, knobSide + caption, juce::jmax (0, getWidth() - 4),
-                                 juce::jmax (0, juce::jmin (rowHeightPx, h - knobSide - caption)));
+                                 juce::jmax (0, juce::jmin (knobTextRowHeight, h - knobSide - caption)));
     }
 }
 
@@ -474,9 +416,8 @@ void KnobWidget::enterEditMode()
     inlineEditor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
     auto& editor = *inlineEditor;
 
-    styleTextEditor (editor, fontOf (TextStyle::value),
-                     col (palette::surface), col (palette::accentBright), col (palette::accentBright),
-                     col (palette::textBright), col (palette::accent).withAlpha ((juce::uint8) 0x4c));
+    styleTextEditor (editor, fontForStyle (TextStyle::value), palette::surface, palette::accentBright,
+                     palette::accentBright, palette::textBright, palette::accent.withAlpha ((juce::uint8) 0x4c));
     editor.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
     editor.setText (juce::String (getValue(), 6), false);
     editor.selectAll();
@@ -689,116 +630,32 @@ void KnobWidget::PulseTimer::timerCallback()
 //==================================================================================================
 void KnobWidget::paint (juce::Graphics& g)
 {
+    // The flash ends at the first repaint after its deadline; the ring refresh repaints wired
+    // knobs every 50 ms.
     if (flashing && juce::Time::getMillisecondCounter() > flashUntilMs)
         flashing = false;
 
-    const auto l = layoutFor (geometryFor (sizeKind), getWidth(), getHeight());
-    const auto centre = l.centre;
-    const auto enabled = isEnabled();
-    const auto proportion = (float) valueToProportionOfLength (getValue());
-    const auto theta = startAngle + sweep * juce::jlimit (0.0f, 1.0f, proportion);
-
-    // Highlight.
-    if (hovered || pressed || dropHovering || flashing)
-    {
-        const auto d = juce::jmax (l.side - 4.0f, 0.0f);
-        const juce::Rectangle<float> disc (l.squareLeft + 2.0f, 2.0f, d, d);
-        const auto accented = dropHovering || flashing;
-        g.setColour (accented ? col (palette::accentTint) : col (palette::hoverTint));
-        g.fillEllipse (disc);
-        g.setColour (accented ? col (palette::blue) : col (palette::line).withAlpha ((juce::uint8) 0xa6));
-        g.drawEllipse (disc, accented ? 1.5f : 1.0f);
-    }
-
-    // Modulation ring.
-    if (hasRouting || dropHovering)
-    {
-        g.setColour (dropHovering ? col (palette::blue) : col (palette::blue).withAlpha ((juce::uint8) 0x73));
-        g.drawEllipse (juce::Rectangle<float> (l.ring, l.ring).withCentre (centre), dropHovering ? 1.5f : 1.0f);
-    }
-
+    KnobAppearance look;
+    look.geometry = geometryFor (sizeKind);
+    look.bipolar = bipolar;
+    look.hasRouting = hasRouting;
+    look.hovered = hovered;
+    look.pressed = pressed;
+    look.ringDragging = ringDragging;
+    look.learnArmed = learnArmed;
+    look.dropHovering = dropHovering;
+    look.flashing = flashing;
+    look.enabled = isEnabled();
+    look.focused = hasKeyboardFocus (false);
+    look.pulsePhase = pulsePhase;
+    look.modulationPosition = modulationPosition;
     if (hasRouting && getModAmount)
-    {
-        const auto amount = juce::jlimit (-1.0f, 1.0f, getModAmount());
-        const auto phi = startAngle + sweep * (amount + 1.0f) * 0.5f;
-        g.setColour (ringDragging ? col (palette::blue) : col (palette::blue).withAlpha ((juce::uint8) 0xb8));
-        strokeArc (g, centre, l.ring * 0.5f, juce::jmin (phi, topAngle), juce::jmax (phi, topAngle),
-                   ringDragging ? 2.25f : 1.75f);
-    }
+        look.modulationAmount = getModAmount();
+    look.valueProportion = (float) valueToProportionOfLength (getValue());
+    look.caption = label;
+    look.valueText = getValueText();
+    look.valueAtReference = isAtReference();
 
-    if (hasRouting)
-    {
-        const auto psi = startAngle + sweep * (float) modulationPosition;
-        g.setColour (col (palette::blue));
-        g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (pointOnCircle (centre, l.ring * 0.5f, psi)));
-    }
-
-    // Track and value arc.
-    g.setColour (col (palette::line));
-    strokeArc (g, centre, l.face * 0.5f, startAngle, endAngle, 1.5f);
-
-    auto arcColour = col (palette::accent);
-    if (! enabled)
-        arcColour = col (palette::accent).withAlpha ((juce::uint8) 0x80);
-    else if (pressed)
-        arcColour = col (palette::pink);
-    else if (hovered)
-        arcColour = col (palette::accent).brighter (0.1f);
-
-    if (learnArmed)
-    {
-        const auto wave = 0.5f + 0.5f * std::sin (juce::MathConstants<float>::twoPi * pulsePhase);
-        const auto alpha = (float) arcColour.getAlpha() * (0.5f + 0.5f * wave);
-        arcColour = arcColour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (alpha)));
-    }
-
-    g.setColour (arcColour);
-    if (bipolar)
-        strokeArc (g, centre, l.face * 0.5f, juce::jmin (theta, topAngle), juce::jmax (theta, topAngle), 1.5f);
-    else
-        strokeArc (g, centre, l.face * 0.5f, startAngle, theta, 1.5f);
-
-    // Inner disc.
-    const auto innerDisc = juce::Rectangle<float> (l.inner, l.inner).withCentre (centre);
-    g.setColour (hovered || pressed ? col (palette::surface).brighter (0.08f) : col (palette::surface));
-    g.fillEllipse (innerDisc);
-    g.setColour (col (palette::line));
-    g.drawEllipse (innerDisc, 0.5f);
-
-    if (bipolar)
-    {
-        g.setColour (col (palette::textDim));
-        g.fillRoundedRectangle (centre.x - 1.0f, centre.y - l.face * 0.5f, 2.0f, 5.0f, 1.0f);
-    }
-
-    // Pointer.
-    const auto pointerWidth = bipolar ? 3.0f : 5.0f;
-    const auto pointerHeight = bipolar ? 6.0f : 5.0f;
-    const auto pointerCentre = pointOnCircle (centre, l.inner * 0.5f - pointerHeight * 0.5f, theta);
-    g.setColour (col (palette::textBright));
-    g.fillRoundedRectangle (juce::Rectangle<float> (pointerWidth, pointerHeight).withCentre (pointerCentre), 1.0f);
-
-    if (hasKeyboardFocus (false))
-    {
-        g.setColour (col (palette::accentBright));
-        g.drawRoundedRectangle (l.squareLeft - 2.0f, -2.0f, l.side + 4.0f, l.side + 4.0f, 4.0f, 2.0f);
-    }
-
-    if (label.isNotEmpty())
-    {
-        g.setFont (fontOf (TextStyle::label));
-        g.setColour (col (palette::text));
-        g.drawText (label.toUpperCase(), l.captionRow, juce::Justification::centred, true);
-    }
-
-    g.setFont (fontOf (TextStyle::value));
-    g.setColour (isAtReference() ? col (palette::textDim) : col (palette::textBright));
-    g.drawText (getValueText(), l.valueRow, juce::Justification::centred, true);
-
-    if (! enabled)
-    {
-        g.setColour (col (palette::disabledVeil));
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 2.0f);
-    }
+    paintKnob (g, getWidth(), getHeight(), look);
 }
 } // namespace zelvane::ui::widgets

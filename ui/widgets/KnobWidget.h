@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/KnobPainter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -33,14 +35,8 @@ public:
         hero = 3
     };
 
-    /** Diameters of the knob's parts in logical pixels, before scaling to the component. */
-    struct Geometry
-    {
-        float box;    ///< side of the square knob area
-        float face;   ///< diameter of the value arc and its track
-        float inner;  ///< diameter of the inner disc
-        float ring;   ///< diameter of the modulation ring
-    };
+    /** Diameters {box, face, inner, ring} of the knob's parts in logical pixels. */
+    using Geometry = KnobGeometry;
 
     /** Geometry of a size kind; any value other than 0, 2 and 3 gives the standard one. */
     static Geometry geometryFor (int sizeKind) noexcept;
