@@ -443,3 +443,16 @@ TEST (KnobWidget, MenuResultAfterTheKnobIsGoneDoesNothing)
     deliver (2);
     EXPECT_EQ (learns, 1);
 }
+
+TEST (KnobWidget, FlashEndsAtTheFirstRepaintAfterOneSecond)
+{
+    KnobWidget knob (KnobWidget::small, false, false);
+    knob.flashHighlight();
+    knob.createComponentSnapshot (knob.getLocalBounds());
+    EXPECT_TRUE (knob.isFlashing());
+
+    zelvane::test::pumpMessagesFor (1020);
+    EXPECT_TRUE (knob.isFlashing());
+    knob.createComponentSnapshot (knob.getLocalBounds());
+    EXPECT_FALSE (knob.isFlashing());
+}
