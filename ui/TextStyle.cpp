@@ -73,17 +73,17 @@ juce::Typeface::Ptr getEmbeddedTypeface (FontFace face)
     return nullptr;
 }
 
-juce::Font fontForStyle (const TextStyleSpec& spec)
+juce::Font fontForStyle (const TextStyleSpec& record)
 {
-    auto makeFont = [&spec]
+    auto makeFont = [&record]
     {
-        if (auto typeface = getEmbeddedTypeface (spec.face))
-            return juce::Font (juce::FontOptions (typeface).withHeight (spec.height));
+        if (auto typeface = getEmbeddedTypeface (record.face))
+            return juce::Font (juce::FontOptions (typeface).withHeight (record.height));
 
-        auto options = juce::FontOptions (spec.fallbackFamily, spec.height, juce::Font::plain);
+        auto options = juce::FontOptions (record.fallbackFamily, record.height, juce::Font::plain);
 
-        if (juce::String (spec.fallbackStyle) != "Regular")
-            options = options.withStyle (spec.fallbackStyle);
+        if (juce::String (record.fallbackStyle) != "Regular")
+            options = options.withStyle (record.fallbackStyle);
 
         return juce::Font (options);
     };
@@ -91,8 +91,8 @@ juce::Font fontForStyle (const TextStyleSpec& spec)
     auto font = makeFont();
 
     // Tracking is given in pixels per character; the framework wants it relative to the height.
-    if (! juce::exactlyEqual (spec.tracking, 0.0f) && spec.height > 0.0f)
-        font.setExtraKerningFactor (spec.tracking / spec.height);
+    if (! juce::exactlyEqual (record.tracking, 0.0f) && record.height > 0.0f)
+        font.setExtraKerningFactor (record.tracking / record.height);
 
     return font;
 }

@@ -52,7 +52,7 @@ juce::Typeface::Ptr getEmbeddedTypeface (FontFace face);
 
 /** A new font for a style: the embedded face (or the fallback family), the style's height and
     its tracking as extra kerning factor (tracking / height). */
-juce::Font fontForStyle (const TextStyleSpec& spec);
+juce::Font fontForStyle (const TextStyleSpec& record);
 juce::Font fontForStyle (TextStyle style);
 
 /** The text upper-cased when the style asks for it, otherwise unchanged. */

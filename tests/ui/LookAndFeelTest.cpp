@@ -44,11 +44,11 @@ TEST (ButtonFont, FollowsTheHeightAndTextRule)
 
         button.setButtonText (c.text);
         const auto font = lookAndFeel.getTextButtonFont (button, c.height);
-        const auto& spec = getTextStyle (c.style);
+        const auto& record = getTextStyle (c.style);
 
-        EXPECT_EQ (font.getTypefacePtr(), getEmbeddedTypeface (spec.face)) << c.height << " " << c.text;
+        EXPECT_EQ (font.getTypefacePtr(), getEmbeddedTypeface (record.face)) << c.height << " " << c.text;
         EXPECT_FLOAT_EQ (font.getHeight(), c.fontHeight) << c.height << " " << c.text;
-        EXPECT_NEAR (font.getExtraKerningFactor(), spec.tracking / spec.height, 1e-6f) << c.height << " " << c.text;
+        EXPECT_NEAR (font.getExtraKerningFactor(), record.tracking / record.height, 1e-6f) << c.height << " " << c.text;
     }
 }
 

@@ -160,3 +160,36 @@ TEST (LookAndFeelButtons, TextTakesTheStateColour)
 
     button.setLookAndFeel (nullptr);
 }
+
+TEST (LookAndFeelComboBoxes, PaintTheFillAndAChevronThatDimsWhenDisabled)
+{
+    LookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&lookAndFeel);
+    box.setBounds (0, 0, 120, height);
+
+    auto brightestChevronPixel = [&box]
+    {
+        const auto image = box.createComponentSnapshot (box.getLocalBounds(), false);
+        juce::Colour brightest = image.getPixelAt (100, 2);
+
+        for (int y = 6; y < 18; ++y)
+            for (int x = 100; x < 112; ++x)
+                if (auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > brightest.getPerceivedBrightness())
+                    brightest = c;
+
+        return brightest;
+    };
+
+    EXPECT_TRUE (near (box.createComponentSnapshot (box.getLocalBounds(), false).getPixelAt (60, 3), palette::surface));
+
+    const auto enabledChevron = brightestChevronPixel();
+    EXPECT_GT (enabledChevron.getPerceivedBrightness(), palette::textDisabled.getPerceivedBrightness() + 0.05f);
+
+    box.setEnabled (false);
+    const auto disabledChevron = brightestChevronPixel();
+    EXPECT_LT (disabledChevron.getPerceivedBrightness(), palette::textDisabled.getPerceivedBrightness() + 0.02f);
+    EXPECT_GT (disabledChevron.getPerceivedBrightness(), palette::surface.getPerceivedBrightness());
+
+    box.setLookAndFeel (nullptr);
+}

@@ -78,11 +78,11 @@ TEST (TextStyles, EachStyleGivesItsFaceHeightAndKerning)
     for (const auto& c : cases)
     {
         const int id = static_cast<int> (c.style);
-        const auto& spec = getTextStyle (id);
-        const auto font = fontForStyle (spec);
+        const auto& record = getTextStyle (id);
+        const auto font = fontForStyle (record);
 
-        EXPECT_EQ (spec.face, c.face) << "style " << id;
-        EXPECT_EQ (spec.upperCase, c.upperCase) << "style " << id;
+        EXPECT_EQ (record.face, c.face) << "style " << id;
+        EXPECT_EQ (record.upperCase, c.upperCase) << "style " << id;
         EXPECT_EQ (font.getTypefacePtr(), getEmbeddedTypeface (c.face)) << "style " << id;
         EXPECT_FLOAT_EQ (font.getHeight(), c.height) << "style " << id;
         EXPECT_NEAR (font.getExtraKerningFactor(), c.kerning, 1e-6f) << "style " << id;

@@ -1,6 +1,7 @@
 #include "ui/widgets/ValueText.h"
 
-#include <array>
+#include "dsp/Lfo.h"
+
 #include <cmath>
 
 namespace zelvane::ui::widgets
@@ -39,13 +40,6 @@ bool isOneOf (const juce::String& id, std::initializer_list<const char*> names)
     return false;
 }
 
-// The division labels as the engine's table orders them, slowest first.
-const char* syncDivisionLabelAt (int index)
-{
-    static constexpr std::array<const char*, 10> labels { "1/1", "1/2", "1/3", "1/4", "1/6",
-                                                          "1/8", "1/12", "1/16", "1/24", "1/32" };
-    return labels[static_cast<size_t> (juce::jlimit (0, static_cast<int> (labels.size()) - 1, index))];
-}
 } // namespace
 
 //==============================================================================
@@ -151,11 +145,11 @@ juce::String formatParameterValue (const juce::String& id, double value)
 
 const char* syncDivisionLabel (float normalisedRate)
 {
-    constexpr float lastDivision = 9.0f;
-
-    // A non-finite rate counts as the slowest division.
-    const float rate = std::isfinite (normalisedRate) ? juce::jlimit (0.0f, 1.0f, normalisedRate) : 0.0f;
-    return syncDivisionLabelAt (static_cast<int> (std::round (lastDivision * rate)));
+    // A non-finite rate counts as the slowest division. The engine picks its division length
+    // from the same index, so the label always names what is heard.
+    const float rate = std::isfinite (normalisedRate) ? normalisedRate : 0.0f;
+    const auto index = juce::jlimit (0, static_cast<int> (dsp::lfoSyncDivisions.size()) - 1, dsp::syncDivisionIndex (rate));
+    return dsp::lfoSyncDivisions[static_cast<size_t> (index)].label;
 }
 
 //==============================================================================

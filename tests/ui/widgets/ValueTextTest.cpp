@@ -230,3 +230,31 @@ TEST (ParseTypedValue, NeverGivesANonFiniteValueForAnyRange)
                 EXPECT_TRUE (std::isfinite (*value)) << text;
             }
 }
+
+//==============================================================================
+#include "processor/ZelvaneAudioProcessor.h"
+
+TEST (FormatParameterValue, EveryFloatOfTheLayoutHasARuleAndNoChoiceOrSwitchHasOne)
+{
+    ZelvaneAudioProcessor processor;
+    int floats = 0;
+
+    for (auto* p : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        ASSERT_NE (ranged, nullptr);
+        const auto id = ranged->getParameterID();
+        const bool isFloat = dynamic_cast<juce::AudioParameterFloat*> (ranged) != nullptr;
+
+        for (float normalised : { 0.0f, ranged->getDefaultValue(), 0.5f, 1.0f })
+        {
+            const auto text = formatParameterValue (id, ranged->convertFrom0to1 (normalised));
+            EXPECT_EQ (text.isNotEmpty(), isFloat) << id << " at " << normalised << ": " << text;
+            EXPECT_FALSE (text.containsChar ('-')) << id << " writes its own sign: " << text;
+        }
+
+        floats += isFloat ? 1 : 0;
+    }
+
+    EXPECT_GT (floats, 40);
+}
