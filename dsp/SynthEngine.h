@@ -1,45 +1,228 @@
 #pragma once
 
+#include "dsp/DcBlocker.h"
+#include "dsp/DriveStage.h"
+#include "dsp/DspHelpers.h"
+#include "dsp/EngineParameters.h"
+#include "dsp/Lfo.h"
+#include "dsp/ModMatrix.h"
+#include "dsp/ModulationTypes.h"
+#include "dsp/MultiModeFilter.h"
+#include "dsp/NoiseSource.h"
+#include "dsp/PdOscillator.h"
+#include "dsp/SubOscillator.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 #include <atomic>
+#include <limits>
+#include <vector>
 
 namespace zelvane::dsp
 {
-/** The monophonic sound engine. Plain class, held by value by the processor, driven only from
-    the audio thread (prepare: from prepareToPlay while processing is stopped). */
+/** The monophonic sound engine: one stereo phase-distortion voice rendered at twice the host rate
+    and brought back down by the framework's oversampler. Plain class, held by value by the
+    processor and driven only from the audio thread; prepare runs from prepareToPlay while
+    processing is stopped. Takes no lock and allocates nothing outside prepare. */
 class SynthEngine
 {
 public:
+    /** Message thread (processor constructor). Keeps a pointer to the tree; binds nothing yet. */
     explicit SynthEngine (juce::AudioProcessorValueTreeState& parameterTree);
 
-    /** Message/host thread, while processing is stopped. */
+    /** Preparing thread (prepareToPlay), never while a block is processed. Sizes every buffer for
+        max(maximumBlockSize, 64) samples, reseeds, rebinds the parameters and snaps the smoothers.
+        A rate that is not a positive finite number leaves the engine unprepared (silent). */
     void prepare (double newSampleRate, int maximumBlockSize);
 
-    /** Audio thread. velocity 0..1; legato keeps the envelopes running. */
+    /** Audio thread. MIDI note 0..127, velocity 0..1; legato keeps the envelopes and phases
+        running and only moves the pitch. */
     void noteOn (int midiNote, float noteVelocity, bool legato);
 
-    /** Audio thread. Releases the voice; currentNote becomes -1. */
+    /** Audio thread. Releases every envelope; currentNote becomes -1. */
     void noteOff();
 
-    /** Audio thread. Adds the voice into [startSample, startSample + numSamples); never clears. */
+    /** Audio thread. Adds the voice into [startSample, startSample + numSamples) of the buffer and
+        never clears it; a one-channel buffer receives (left + right) x 0.7071068. Adds nothing
+        while the voice is silent, before prepare, or to a buffer without channels. */
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    /** Latency in whole host samples. */
-    int getLatencySamples() const noexcept { return latencySamples; }
+    /** Any thread. The oversampler's latency in whole host samples. */
+    int getLatencySamples() const noexcept;
 
     std::atomic<float> modWheel { 0.0f };   ///< 0..1, written by the processor by atomic exchange
     std::atomic<float> aftertouch { 0.0f }; ///< 0..1, written by the processor by atomic exchange
-    float pitchBend = 0.0f;                 ///< semitones
-    float tempoBpm = 120.0f;                ///< beats per minute; not positive counts as 120
-    int currentNote = -1;                   ///< MIDI note of the sounding voice, -1 when released
+    float pitchBend = 0.0f;                 ///< semitones, written by the processor (audio thread)
+    float tempoBpm = 120.0f;                ///< BPM, written once per block; not positive or not finite counts as 120
+    int currentNote = -1;                   ///< MIDI note of the sounding voice before the octave shift, -1 when released
 
-    /** Per matrix slot: amount x shaped source value of the latest rendered sample. Read by the
-        editor without a lock. */
-    std::atomic<float> modSlotOutputs[4] { {0.0f}, {0.0f}, {0.0f}, {0.0f} };
+    /** Per matrix slot: amount x shaped source value of the latest rendered host sample, 0 for an
+        inactive slot. Written by the audio thread, read by the editor's timer without a lock. */
+    std::atomic<float> modSlotOutputs[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:
+    /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). */
+    enum Smoother : int
+    {
+        smOsc1Level, smOsc2Level, smSubLevel, smDrive, smOsc2Detune, smOsc2DetuneHz,
+        smOsc1Dcw, smOsc2Dcw, smDrift, smSubDcw, smReso, smFilterEnvAmount, smOutputGain,
+        smModWheel, smAftertouch, smPitchBend, smLfoRate, smLfoDepth, smLfoPhase,
+        smNoiseLevel, smNoiseRouting, smOsc1PulseWidth, smOsc2PulseWidth, smDriveGain,
+        smDriveEnabled, smFilterEnabled, smFilterAttack, smFilterDecay, smFilterSustain,
+        smFilterRelease, numLinearSmoothers
+    };
+
+    /** A crossfade counter in oversampled samples. */
+    struct Fade
+    {
+        int remaining = 0;
+        int length = 1;
+    };
+
+    /** Per-chunk switches read once at the chunk start. */
+    struct ChunkSettings
+    {
+        bool ringMode = false, hzDetune = false, wideStereo = false, autoMakeup = false;
+    };
+
+    /** Per-host-sample controls handed to the two oversampled samples. */
+    struct SampleControls
+    {
+        float osc1Gain = 0.0f, osc2Gain = 0.0f, subGain = 0.0f;
+        float noisePreGain = 0.0f;
+        float driveTrim = 1.0f, driveMix = 1.0f, filterMix = 1.0f;
+    };
+
+    void bindParameters();
+    void pullSmoothedParameters();
+    void pullMatrixSlots();
+    void snapSmoothers();
+    void updateEnvelopeParameters();
+    void updateModelsWithCrossfade();
+    void applyNoteSettings();
+    void updateGlideCoefficient();
+    void updateNoteTarget();
+    void resetPhases (float osc2Start);
+    void updateLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees);
+    void updateLfoSettings();
+    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
+                                const ChunkSettings& settings);
+    float nextLfoValue() noexcept;
+    void finishDrivePositionFade();
+    void setFilterResonance (MultiModeFilter& filter, float resonance) noexcept;
+
+    static void copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept;
+    static float midiNoteToHz (float note) noexcept;
+
     juce::AudioProcessorValueTreeState* tree = nullptr;
+
+    PdOscillator osc1L, osc1R, osc2L, osc2R;
+    SubOscillator subL, subR;
+    DcBlocker dcBlock2xL, dcBlock2xR, dcBlock1xL, dcBlock1xR;
+    DriveStage driveL, driveR;
+    MultiModeFilter filterL, filterR;
+    NoiseSource noiseL, noiseR;
+    DriveStage twinDriveL, twinDriveR;
+    MultiModeFilter twinFilterL, twinFilterR;
+
+    /** Never processes audio: computes the cutoff coefficients once per host sample for all four
+        filter stages, which copy them. */
+    MultiModeFilter cutoffCoefficients;
+    float sharedCutoff = -1.0f;
+
+    juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
+    Lfo lfo;
+
+    juce::dsp::Oversampling<float> oversampler {
+        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false
+    };
+
+    juce::SmoothedValue<float> smoothers[numLinearSmoothers];
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
+
+    EngineParameters params;
+
     double sampleRate = 0.0;
-    int latencySamples = 0;
+    float inverseOversampledRate = 0.0f;
+    float glideNote = 0.0f;
+    float targetNote = 0.0f;
+    float glideCoefficient = 1.0f;
+    float velocity = 1.0f;
+    float keyValue = 0.5f;
+    float velocityFilterScale = 1.0f;
+    float velocityDriveScale = 1.0f;
+
+    int drivePosition = 0, previousDrivePosition = 0;
+    int subRouting = 0, previousSubRouting = 0;
+    Fade drivePositionFade, subRoutingFade;
+    Fade noteStartFade; ///< fade-in after a note starts from silence, in host samples
+
+    ModSlot slots[4];
+    juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
+    float lastDivisionSource = -1.0f; ///< caches the sync-division lookup, which needs a pow
+    float lastDivisionPosition = 0.5f;
+    int lfoShapeChoice = 0;   ///< lfo1Shape and lfo1Sync as read at the chunk start
+    bool lfoSynced = false;
+    struct LfoInputs
+    {
+        float rateHz = -1.0f, divisionPosition = -1.0f, phaseDegrees = 0.0f;
+        int shape = -1;
+        bool synced = false;
+
+        bool operator== (const LfoInputs& other) const noexcept
+        {
+            return exactlyEqual (rateHz, other.rateHz) && exactlyEqual (divisionPosition, other.divisionPosition)
+                && exactlyEqual (phaseDegrees, other.phaseDegrees) && shape == other.shape && synced == other.synced;
+        }
+    };
+    LfoInputs lastLfoInputs; ///< what the LFO was last updated with
+    float lfoRateMod = 0.0f, lfoDepthMod = 0.0f;
+    float osc2PhaseMod = 0.0f;
+
+    /** Remembers the last argument and result of a pure function of one float, so a control
+        that holds still costs no transcendental call per sample. Results are identical. */
+    template <float (*Function) (float)>
+    struct LastValueCache
+    {
+        float lastInput = std::numeric_limits<float>::quiet_NaN();
+        float lastOutput = 0.0f;
+
+        float operator() (float x) noexcept
+        {
+            if (! exactlyEqual (x, lastInput))
+            {
+                lastInput = x;
+                lastOutput = Function (x);
+            }
+            return lastOutput;
+        }
+    };
+
+    static float exp2Of (float x) noexcept { return std::exp2 (x); }
+
+    LastValueCache<midiNoteToHz> noteFrequency;
+    LastValueCache<exp2Of> pitchRatio, detuneRatio, cutoffRatio;
+    LastValueCache<driveAmountForDb> driveGainForDb;
+
+    struct MakeUpCache
+    {
+        int lastModel = -1;
+        float lastDb = std::numeric_limits<float>::quiet_NaN(), lastGain = 1.0f;
+
+        float operator() (int model, float driveDb) noexcept
+        {
+            if (model != lastModel || ! exactlyEqual (driveDb, lastDb))
+            {
+                lastModel = model;
+                lastDb = driveDb;
+                lastGain = driveMakeUpGain (model, driveDb);
+            }
+            return lastGain;
+        }
+    };
+    MakeUpCache makeUpGain;
+
+    juce::AudioBuffer<float> workBuffer;
+    std::vector<float> ampGains, postNoiseL, postNoiseR;
 };
 } // namespace zelvane::dsp

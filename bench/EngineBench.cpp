@@ -1,0 +1,118 @@
+// Cost of the full voice through the processor's processBlock at 48 kHz.
+//
+// Counters per run: ns_per_sample (wall time per output sample, both channels), rt_factor (audio
+// seconds rendered per second of processing, one core), worst_block_us (slowest single block) and
+// worst_rt_factor (block duration over that slowest block's time).
+
+#include "processor/ZelvaneAudioProcessor.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace
+{
+constexpr double benchRate = 48000.0;
+
+enum BenchPatch : int
+{
+    defaultPatch = 0,
+    heavyPatch,
+    crossfadeStressPatch
+};
+
+void setPlain (ZelvaneAudioProcessor& processor, const char* id, float plainValue)
+{
+    if (auto* parameter = processor.apvts.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void applyPatch (ZelvaneAudioProcessor& processor, int patch)
+{
+    if (patch == defaultPatch)
+        return;
+
+    // Heavy: four active slots, LFO to cutoff, drift, ring, wide stereo, diode filter at high
+    // resonance, fold drive, noise, hard sync, a PD sub.
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "mode", 1 }, { "stereoMode", 0 }, { "oscDrift", 0.6f }, { "osc1DcwDepth", 0.7f },
+             { "osc2Wave", 5 }, { "osc2Level", 0 }, { "osc2Detune", 7 }, { "syncOsc2", 1 },
+             { "subMode", 1 }, { "subWave", 2 }, { "subLevel", -6 }, { "subDcwDepth", 0.5f },
+             { "noiseLevel", -24 }, { "noiseColour", 1 }, { "noiseRouting", 0.5f },
+             { "filterModel", 1 }, { "filterReso", 0.9f }, { "filterCutoff", 1200 }, { "filterEnvAmount", 24 },
+             { "driveMode", 2 }, { "drive", 18 }, { "driveAutoMakeup", 1 },
+             { "lfo1Depth", 0.8f }, { "lfo1Rate", 3 },
+             { "mod1Source", 1 }, { "mod1Dest", 3 }, { "mod1Amount", 0.5f },
+             { "mod2Source", 5 }, { "mod2Dest", 1 }, { "mod2Amount", 0.4f },
+             { "mod3Source", 3 }, { "mod3Dest", 7 }, { "mod3Amount", 0.05f },
+             { "mod4Source", 6 }, { "mod4Dest", 5 }, { "mod4Amount", 0.6f }, { "matrix4Curve", 1 } })
+        setPlain (processor, id, value);
+}
+
+void processBlockBench (benchmark::State& state)
+{
+    // The processor starts a timer, which needs the framework's message machinery; it is torn
+    // down with this run, after the processor (declared later, destroyed first).
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    const auto patch = (int) state.range (0);
+    const auto blockSize = (int) state.range (1);
+
+    ZelvaneAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (benchRate, blockSize);
+    processor.prepareToPlay (benchRate, blockSize);
+    applyPatch (processor, patch);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer noteStart, noMidi;
+    noteStart.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+    noteStart.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
+    processor.processBlock (buffer, noteStart);
+
+    // The crossfade stress flips every switched model and routing about every 5 ms, so a 5 ms
+    // crossfade (with twin drive and filter stages) is nearly always running.
+    auto* drivePosition = processor.apvts.getRawParameterValue ("drivePosition");
+    auto* driveMode = processor.apvts.getRawParameterValue ("driveMode");
+    auto* filterModel = processor.apvts.getRawParameterValue ("filterModel");
+    auto* subRouting = processor.apvts.getRawParameterValue ("subRouting");
+    const int flipEvery = std::max (1, 256 / blockSize);
+
+    using Clock = std::chrono::steady_clock;
+    double totalSeconds = 0.0, worstSeconds = 0.0;
+    long blocks = 0;
+
+    for (auto _ : state)
+    {
+        if (patch == crossfadeStressPatch && blocks % flipEvery == 0)
+        {
+            const auto flip = (float) ((blocks / flipEvery) % 2);
+            drivePosition->store (flip);
+            driveMode->store (flip * 2.0f);
+            filterModel->store (flip * 3.0f);
+            subRouting->store (flip);
+        }
+
+        const auto start = Clock::now();
+        processor.processBlock (buffer, noMidi);
+        const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        state.SetIterationTime (seconds);
+        totalSeconds += seconds;
+        worstSeconds = std::max (worstSeconds, seconds);
+        ++blocks;
+    }
+
+    const auto samples = (double) blocks * blockSize;
+    state.SetItemsProcessed ((int64_t) samples);
+    state.counters["ns_per_sample"] = totalSeconds * 1.0e9 / samples;
+    state.counters["rt_factor"] = samples / benchRate / totalSeconds;
+    state.counters["worst_block_us"] = worstSeconds * 1.0e6;
+    state.counters["worst_rt_factor"] = blockSize / benchRate / worstSeconds;
+}
+} // namespace
+
+BENCHMARK (processBlockBench)
+    ->ArgNames ({ "patch", "block" })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch }, { 32, 64, 512 } })
+    ->UseManualTime()
+    ->MinTime (0.5)
+    ->Unit (benchmark::kMicrosecond);

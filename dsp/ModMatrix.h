@@ -1,0 +1,119 @@
+#pragma once
+
+#include "dsp/DspHelpers.h"
+#include "dsp/ModulationTypes.h"
+#include <cmath>
+
+namespace zelvane::dsp
+{
+/** Per-destination scale of one slot's contribution (amount x shaped source x scale), in the
+    destination's own unit: semitones, dB, cents, Hz, degrees or plain 0..1 offsets. The amp
+    destination is a factor of its own (ampModulationFactor) and has no scale. */
+inline constexpr float modDestinationScales[numModDestinations] = {
+    0.0f,   // off
+    48.0f,  // cutoff, semitones
+    24.0f,  // drive, dB
+    0.0f,   // amp, see ampModulationFactor
+    1.0f,   // osc1 dcw
+    1.0f,   // osc2 dcw
+    60.0f,  // sub level, dB
+    48.0f,  // pitch, semitones
+    60.0f,  // osc1 level, dB
+    60.0f,  // osc2 level, dB
+    100.0f, // osc2 detune, cents
+    20.0f,  // osc2 detune hz, Hz
+    180.0f, // osc2 phase, degrees
+    1.0f,   // sub dcw
+    1.0f,   // resonance
+    48.0f,  // filter env, semitones
+    1.0f,   // drift
+    20.0f,  // lfo1 rate, Hz
+    1.0f,   // lfo1 depth
+    24.0f,  // output, dB
+    60.0f,  // noise level, dB
+    0.45f,  // osc1 pw
+    0.45f   // osc2 pw
+};
+
+/** The sum of every active slot per destination for one host sample. ampFactor starts at 1 and
+    is multiplied; every other entry starts at 0 and is added to. */
+struct ModAccumulators
+{
+    float sum[numModDestinations] {};
+    float ampFactor = 1.0f;
+
+    void clear() noexcept
+    {
+        for (auto& s : sum)
+            s = 0.0f;
+        ampFactor = 1.0f;
+    }
+
+    float operator[] (ModDestination d) const noexcept { return sum[d]; }
+};
+
+/** The slot curve: 0 "lin" passes v, 1 "exp" gives sign(v) x v squared. */
+inline float shapeModSource (float v, int curve) noexcept
+{
+    return curve == 1 ? v * std::abs (v) : v;
+}
+
+/** The factor one "amp" slot multiplies into the amplitude: a positive amount fades towards v,
+    a negative one towards 1 - v. */
+inline float ampModulationFactor (float amount, float v) noexcept
+{
+    const auto depth = std::abs (amount);
+    return (1.0f - depth) + depth * (amount >= 0.0f ? v : 1.0f - v);
+}
+
+/** dB to linear gain, 0 at or below floorDb. */
+inline float decibelsToGainWithFloor (float decibels, float floorDb) noexcept
+{
+    return decibels <= floorDb ? 0.0f : std::pow (10.0f, decibels * 0.05f);
+}
+
+/** A modulation offset in dB on a linear gain: 0 dB leaves the gain untouched, -90 dB or less
+    silences it. */
+inline float applyGainOffset (float gain, float offsetDb) noexcept
+{
+    if (exactlyEqual (offsetDb, 0.0f))
+        return gain;
+    if (offsetDb <= -90.0f)
+        return 0.0f;
+    return gain * std::pow (10.0f, offsetDb * 0.05f);
+}
+
+/** True when the slot contributes: source, destination and amount all non-zero. */
+inline bool isModSlotActive (const ModSlot& slot) noexcept
+{
+    return slot.source != sourceOff && slot.destination != destOff && ! exactlyEqual (slot.amount, 0.0f);
+}
+
+/** One host sample of the four-slot matrix, slots in order 1 to 4. sourceValues holds the
+    present value of every ModSource; slotOutputs receives amount x shaped source per slot (0 for
+    an inactive slot). A source index out of range reads 0; a destination out of range does
+    nothing but its slot output is still published. */
+inline void evaluateModMatrix (const ModSlot (&slots)[4], const float (&sourceValues)[numModSources],
+                               ModAccumulators& acc, float (&slotOutputs)[4]) noexcept
+{
+    acc.clear();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& slot = slots[i];
+        slotOutputs[i] = 0.0f;
+
+        if (! isModSlotActive (slot))
+            continue;
+
+        const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
+        const auto v = shapeModSource (raw, slot.curve);
+        slotOutputs[i] = slot.amount * v;
+
+        if (slot.destination == destAmp)
+            acc.ampFactor *= ampModulationFactor (slot.amount, v);
+        else if (slot.destination > 0 && slot.destination < numModDestinations)
+            acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+    }
+}
+} // namespace zelvane::dsp

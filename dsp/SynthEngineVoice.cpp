@@ -1,0 +1,360 @@
+// The per-sample voice of SynthEngine: control section, matrix, oversampled oscillators, mixing,
+// sub and noise routing, drive and filter chain with their crossfades, and the host-rate output
+// stage. Audio thread only; nothing here allocates.
+
+#include "dsp/SynthEngine.h"
+#include "dsp/DspHelpers.h"
+
+namespace zelvane::dsp
+{
+namespace
+{
+constexpr float monoFoldGain = 0.7071068f; // -3 dB per side when folding to one channel
+
+/** Sub oscillator gains before the drive and after the filter for a routing choice. */
+inline void subRoutingGains (int routing, float& pre, float& post) noexcept
+{
+    pre = routing == 0 ? 1.0f : 0.0f;
+    post = routing == 1 ? 1.0f : 0.0f;
+}
+
+/** Drive then filter (order 0) or filter then drive (order 1) for one channel. */
+inline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
+                           float driveTrim, float driveMix, float filterMix) noexcept
+{
+    auto driveStep = [&] (float in) { return in + (drive.process (in) * driveTrim - in) * driveMix; };
+    auto filterStep = [&] (float in) { return in + (filter.process (in) - in) * filterMix; };
+
+    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
+}
+} // namespace
+
+float SynthEngine::nextLfoValue() noexcept
+{
+    return lfo.nextValue();
+}
+
+void SynthEngine::copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept
+{
+    to.ladder.g = from.ladder.g;
+    to.diode.g = from.diode.g;
+    to.diode.lowCoefficient = from.diode.lowCoefficient;
+    to.state.g = from.state.g;
+    to.phase.centre = from.phase.centre;
+    to.phase.a = from.phase.a;
+}
+
+void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
+{
+    filter.setResonance (resonance);
+}
+
+void SynthEngine::finishDrivePositionFade()
+{
+    // The twins rendered the new order: they carry on as the main stages.
+    std::swap (driveL, twinDriveL);
+    std::swap (driveR, twinDriveR);
+    std::swap (filterL, twinFilterL);
+    std::swap (filterR, twinFilterR);
+
+    twinDriveL.reset();
+    twinDriveR.reset();
+    twinFilterL.reset();
+    twinFilterR.reset();
+
+    previousDrivePosition = drivePosition;
+}
+
+void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! ampEnv.isActive() || numSamples <= 0)
+        return;
+
+    const auto n = numSamples;
+
+    // Per-chunk refresh: parameters are read here only, never per sample.
+    pullSmoothedParameters();
+    pullMatrixSlots();
+    updateEnvelopeParameters();
+
+    if (currentNote >= 0)
+    {
+        updateNoteTarget();
+        updateGlideCoefficient();
+    }
+
+    updateModelsWithCrossfade();
+    updateLfoSettings();
+    updateLfoRate (smoothers[smLfoRate].getCurrentValue(), smoothers[smLfoRate].getCurrentValue(),
+                   smoothers[smLfoPhase].getCurrentValue());
+
+    ChunkSettings settings;
+    settings.ringMode = readChoice (params.mode) == 1;
+    settings.hzDetune = readChoice (params.detuneMode) == 1;
+    settings.wideStereo = readChoice (params.stereoMode) == 0;
+    settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
+
+    juce::dsp::AudioBlock<float> workBlock (workBuffer);
+    auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
+    auto upBlock = oversampler.processSamplesUp (hostBlock);
+    upBlock.clear();
+    auto* upLeft = upBlock.getChannelPointer (0);
+    auto* upRight = upBlock.getChannelPointer (1);
+
+    float sourceValues[numModSources] {};
+    float slotOutputs[4] {};
+    ModAccumulators mod;
+    SampleControls controls;
+
+    for (int i = 0; i < n; ++i)
+    {
+        glideNote += (targetNote - glideNote) * glideCoefficient;
+        const auto filterEnvValue = filterEnv.getNextSample();
+        const auto wheel = smoothers[smModWheel].getNextValue();
+        const auto pressure = smoothers[smAftertouch].getNextValue();
+        const auto dcwEnv1 = dcwModEnv1.getNextSample();
+        const auto dcwEnv2 = dcwModEnv2.getNextSample();
+
+        const auto lfoRate = smoothers[smLfoRate].getNextValue();
+        const auto lfoPhase = smoothers[smLfoPhase].getNextValue();
+        updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
+        const auto lfoDepth = smoothers[smLfoDepth].getNextValue();
+        const auto lfoValue = nextLfoValue();
+
+        sourceValues[sourceVelocity] = velocity;
+        sourceValues[sourceKey] = keyValue;
+        sourceValues[sourceModWheel] = wheel;
+        sourceValues[sourceAftertouch] = pressure;
+        sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
+        sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
+        sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
+
+        evaluateModMatrix (slots, sourceValues, mod, slotOutputs);
+
+        osc2PhaseMod = mod[destOsc2Phase];
+        for (int s = 0; s < 4; ++s)
+            modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
+
+        // Pitch
+        const auto bendAndMod = mod[destPitch] + smoothers[smPitchBend].getNextValue();
+        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
+        const auto frequency = noteFrequency (glideNote) * ratio;
+
+        const auto detuneCents = smoothers[smOsc2Detune].getNextValue();
+        const auto detuneHz = smoothers[smOsc2DetuneHz].getNextValue();
+        float osc2LeftHz, osc2RightHz;
+
+        if (settings.hzDetune)
+        {
+            const auto h = detuneHz + mod[destOsc2DetuneHz];
+            osc2LeftHz = frequency + h;
+            osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+        }
+        else
+        {
+            const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+            osc2LeftHz = frequency * k;
+            osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+        }
+
+        // The oscillators derive their increments from these (with drift) in nextSample.
+        osc1L.frequency = osc1R.frequency = frequency;
+        osc2L.frequency = osc2LeftHz;
+        osc2R.frequency = osc2RightHz;
+        subL.increment = subR.increment = 0.5f * frequency * inverseOversampledRate;
+
+        // Oscillator shaping
+        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc1Dcw].getNextValue() + mod[destOsc1Dcw]);
+        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc2Dcw].getNextValue() + mod[destOsc2Dcw]);
+        osc1L.dcwDepth = osc1R.dcwDepth = dcw1;
+        osc2L.dcwDepth = osc2R.dcwDepth = dcw2;
+
+        const auto drift = juce::jlimit (0.0f, 1.0f, smoothers[smDrift].getNextValue() + mod[destDrift]);
+        osc1L.driftAmount = osc1R.driftAmount = osc2L.driftAmount = osc2R.driftAmount = drift;
+
+        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothers[smSubDcw].getNextValue() + mod[destSubDcw]);
+
+        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc1PulseWidth].getNextValue() + mod[destOsc1PulseWidth]);
+        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc2PulseWidth].getNextValue() + mod[destOsc2PulseWidth]);
+        osc1L.pulseWidth = osc1R.pulseWidth = width1;
+        osc2L.pulseWidth = osc2R.pulseWidth = width2;
+
+        controls.osc1Gain = applyGainOffset (smoothers[smOsc1Level].getNextValue(), mod[destOsc1Level]);
+        controls.osc2Gain = applyGainOffset (smoothers[smOsc2Level].getNextValue(), mod[destOsc2Level]);
+        controls.subGain = applyGainOffset (smoothers[smSubLevel].getNextValue(), mod[destSubLevel]);
+
+        // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
+        const auto driveDb = smoothers[smDrive].getNextValue() * velocityDriveScale + mod[destDrive];
+        const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
+        const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
+        controls.driveTrim = smoothers[smDriveGain].getNextValue() * makeUp;
+        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothers[smDriveEnabled].getNextValue());
+        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothers[smFilterEnabled].getNextValue());
+
+        const auto driveAmount = driveGainForDb (appliedDb);
+        const auto positionFading = drivePositionFade.remaining > 0;
+        driveL.driveAmount = driveR.driveAmount = driveAmount;
+
+        // Filter
+        const auto envSemitones = (smoothers[smFilterEnvAmount].getNextValue() * velocityFilterScale + mod[destFilterEnv])
+                                  * filterEnvValue + mod[destCutoff];
+        const auto baseCutoff = cutoffSmoother.getNextValue();
+        const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
+                                                                               : baseCutoff * cutoffRatio (envSemitones / 12.0f));
+        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
+
+        // One coefficient computation per host sample, shared by every filter stage (the four
+        // stages run at the same rate, so their coefficients for a cutoff are the same).
+        cutoffCoefficients.setCutoff (cutoff);
+        if (! exactlyEqual (cutoff, sharedCutoff))
+        {
+            sharedCutoff = cutoff;
+            copyFilterCoefficients (cutoffCoefficients, filterL);
+            copyFilterCoefficients (cutoffCoefficients, filterR);
+        }
+        setFilterResonance (filterL, resonance);
+        setFilterResonance (filterR, resonance);
+
+        if (positionFading)
+        {
+            twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
+            copyFilterCoefficients (cutoffCoefficients, twinFilterL);
+            copyFilterCoefficients (cutoffCoefficients, twinFilterR);
+            setFilterResonance (twinFilterL, resonance);
+            setFilterResonance (twinFilterR, resonance);
+        }
+
+        // Amplitude
+        const auto ampValue = ampEnv.getNextSample();
+        const auto outputGain = applyGainOffset (smoothers[smOutputGain].getNextValue(), mod[destOutput]);
+        ampGains[(size_t) i] = outputGain * ampValue * mod.ampFactor;
+
+        lfoRateMod = mod[destLfo1Rate];
+        lfoDepthMod = mod[destLfo1Depth];
+
+        // Noise: the routed share goes through drive and filter, the rest is added after them.
+        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothers[smNoiseRouting].getNextValue());
+        const auto noiseGain = applyGainOffset (smoothers[smNoiseLevel].getNextValue(), mod[destNoiseLevel]);
+        controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
+        const auto noisePostGain = noiseRouting * noiseGain;
+        postNoiseL[(size_t) i] = noiseL.nextSample() * noisePostGain;
+        postNoiseR[(size_t) i] = noiseR.nextSample() * noisePostGain;
+
+        renderOversampledPair (upLeft, upRight, i, controls, settings);
+    }
+
+    oversampler.processSamplesDown (hostBlock);
+
+    // Output stage at the host rate.
+    const auto* voiceLeft = workBuffer.getReadPointer (0);
+    const auto* voiceRight = workBuffer.getReadPointer (1);
+    const auto stereoOut = buffer.getNumChannels() >= 2;
+    auto* outLeft = buffer.getWritePointer (0, startSample);
+    auto* outRight = stereoOut ? buffer.getWritePointer (1, startSample) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto gain = ampGains[(size_t) i];
+
+        if (noteStartFade.remaining > 0)
+        {
+            const auto x = 1.0f - (float) noteStartFade.remaining / (float) noteStartFade.length;
+            gain *= (3.0f - 2.0f * x) * x * x;
+            --noteStartFade.remaining;
+        }
+
+        const auto yL = dcBlock1xL.process ((voiceLeft[i] + postNoiseL[(size_t) i]) * gain);
+        const auto yR = dcBlock1xR.process ((voiceRight[i] + postNoiseR[(size_t) i]) * gain);
+
+        if (stereoOut)
+        {
+            outLeft[i] += yL;
+            outRight[i] += yR;
+        }
+        else
+        {
+            outLeft[i] += (yL + yR) * monoFoldGain;
+        }
+    }
+
+    // The filter envelope reads these only at the next chunk start.
+    for (auto which : { smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease })
+        smoothers[which].skip (n);
+}
+
+void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
+                                         const ChunkSettings& settings)
+{
+    for (int half = 0; half < 2; ++half)
+    {
+        // Order matters for hard sync: oscillator 2 sees oscillator 1's wrap of this sample.
+        const auto o1L = osc1L.nextSample();
+        const auto o1R = osc1R.nextSample();
+        const auto o2L = osc2L.nextSample();
+        const auto o2R = osc2R.nextSample();
+        const auto sL = subL.nextSample() * controls.subGain;
+        const auto sR = subR.nextSample() * controls.subGain;
+        const auto nL = noiseL.nextSample() * controls.noisePreGain;
+        const auto nR = noiseR.nextSample() * controls.noisePreGain;
+
+        float left, right;
+        if (settings.ringMode)
+        {
+            left = nL + (o1L * controls.osc1Gain) * (o2L * controls.osc2Gain);
+            right = nR + (o2R * controls.osc2Gain) * (o1R * controls.osc1Gain);
+        }
+        else
+        {
+            left = nL + o1L * controls.osc1Gain + o2L * controls.osc2Gain;
+            right = nR + o2R * controls.osc2Gain + o1R * controls.osc1Gain;
+        }
+
+        left = dcBlock2xL.process (left);
+        right = dcBlock2xR.process (right);
+
+        float subPre, subPost;
+        subRoutingGains (subRouting, subPre, subPost);
+
+        if (subRoutingFade.remaining > 0)
+        {
+            float oldPre, oldPost;
+            subRoutingGains (previousSubRouting, oldPre, oldPost);
+            const auto w = equalPowerWeights (subRoutingFade.remaining, subRoutingFade.length);
+            subPre = oldPre * w.oldWeight + subPre * w.newWeight;
+            subPost = oldPost * w.oldWeight + subPost * w.newWeight;
+            --subRoutingFade.remaining;
+        }
+
+        const auto inL = left + subPre * sL;
+        const auto inR = right + subPre * sR;
+        float outL, outR;
+
+        if (drivePositionFade.remaining <= 0)
+        {
+            outL = processChain (driveL, filterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            outR = processChain (driveR, filterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+        }
+        else
+        {
+            const auto oldL = processChain (driveL, filterL, previousDrivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto oldR = processChain (driveR, filterR, previousDrivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto newL = processChain (twinDriveL, twinFilterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto newR = processChain (twinDriveR, twinFilterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+
+            const auto w = equalPowerWeights (drivePositionFade.remaining, drivePositionFade.length);
+            outL = oldL * w.oldWeight + newL * w.newWeight;
+            outR = oldR * w.oldWeight + newR * w.newWeight;
+
+            if (drivePositionFade.remaining-- == 1)
+                finishDrivePositionFade();
+        }
+
+        const auto position = 2 * index + half;
+        upLeft[position] = outL + subPost * sL;
+        upRight[position] = outR + subPost * sR;
+    }
+}
+} // namespace zelvane::dsp
