@@ -28,8 +28,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 } // namespace
 
 ParameterTreeProcessor::ParameterTreeProcessor()
+    : ParameterTreeProcessor (makeLayout())
+{
+}
+
+ParameterTreeProcessor::ParameterTreeProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", makeLayout())
+      apvts (*this, nullptr, "PARAMS", std::move (layout))
 {
 }
 

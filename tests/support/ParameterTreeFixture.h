@@ -11,7 +11,9 @@ namespace zelvane::test
 class ParameterTreeProcessor : public juce::AudioProcessor
 {
 public:
+    /** Holds the fixture's standard parameters, or the given ones. */
     ParameterTreeProcessor();
+    explicit ParameterTreeProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
     const juce::String getName() const override { return "ParameterTree"; }
     void prepareToPlay (double, int) override {}

@@ -1,6 +1,7 @@
 #include "ui/widgets/KnobWidget.h"
 
 #include "support/HostGestureLog.h"
+#include "support/ParameterTreeFixture.h"
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
@@ -15,51 +16,25 @@ using zelvane::test::MouseDriver;
 using zelvane::ui::widgets::KnobWidget;
 using Access = zelvane::ui::widgets::KnobWidgetTestAccess;
 
-/** A bare processor holding the parameters the knobs bind to. */
-class ParameterHost : public juce::AudioProcessor
+/** The parameters the knobs bind to. */
+juce::AudioProcessorValueTreeState::ParameterLayout knobParameters()
 {
-public:
-    ParameterHost() : tree (*this, nullptr, "PARAMS", layout()) {}
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "level",
-                                                            juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "cutoff",
-                                                            juce::NormalisableRange<float> (20.0f, 20000.0f), 1000.0f));
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "detune", 1 }, "detune",
-                                                            juce::NormalisableRange<float> (-1.0f, 1.0f), 0.0f));
-        return l;
-    }
-
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout l;
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "level",
+                                                        juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f));
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "cutoff", 1 }, "cutoff",
+                                                        juce::NormalisableRange<float> (20.0f, 20000.0f), 1000.0f));
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "detune", 1 }, "detune",
+                                                        juce::NormalisableRange<float> (-1.0f, 1.0f), 0.0f));
+    return l;
+}
 
 /** A small knob bound to one parameter, as a panel builds it. */
 struct BoundKnob
 {
     explicit BoundKnob (const juce::String& parameterId, bool bipolar = false)
         : knob (KnobWidget::small, bipolar, false),
-          parameter (*host.tree.getParameter (parameterId)),
+          parameter (*host.apvts.getParameter (parameterId)),
           attachment (parameter, knob)
     {
     }
@@ -67,7 +42,7 @@ struct BoundKnob
     void setPlain (float plain) { parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain)); }
     float plain() const { return parameter.convertFrom0to1 (parameter.getValue()); }
 
-    ParameterHost host;
+    zelvane::test::ParameterTreeProcessor host { knobParameters() };
     KnobWidget knob;
     juce::RangedAudioParameter& parameter;
     juce::SliderParameterAttachment attachment;
