@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/TextStyle.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zelvane::ui
+{
+
+/** The editor's look: embedded text styles on buttons, menus, dialogs and combo boxes, and the
+    shared control fill. Holds no data; everything not overridden is the framework's version-4
+    look in its default colours. Message thread. */
+class LookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    LookAndFeel() = default;
+
+    // Buttons
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // Alert windows
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+    // Popup menus
+    juce::Font getPopupMenuFont() override;
+
+    // Combo boxes
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    // Labels
+    juce::Font getLabelFont (juce::Label&) override;
+
+    // Sliders
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+
+    /** The style a text button of this height and text is drawn in (label or body). */
+    static TextStyle buttonTextStyleFor (const juce::String& text, int buttonHeight);
+
+    /** The button font rule without a button: the style above, with the height shrunk for
+        buttons lower than 20 px. */
+    static juce::Font buttonFontFor (const juce::String& text, int buttonHeight);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LookAndFeel)
+};
+
+} // namespace zelvane::ui
