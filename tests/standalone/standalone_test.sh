@@ -5,11 +5,13 @@
 #   usage: standalone_test.sh PATH_TO_PROGRAM
 #
 # Needs a display; without one it runs itself under Xvfb. The quit request is SIGINT, which the
-# framework's Linux event loop turns into an orderly application quit (the same shutdown as the
-# window's close button, which stores the window position in the settings file).
+# framework's Linux event loop turns into an orderly application quit: the window closes and
+# stores its position in the settings file, the devices close and the program returns 0.
+# (SIGTERM is not handled by the framework and would simply kill it.)
 set -euo pipefail
 
 program=${1:?usage: standalone_test.sh PATH_TO_PROGRAM}
+[ -x "$program" ] || { echo "FAIL: $program is not built (build the Zelvane_Standalone target)"; exit 1; }
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
