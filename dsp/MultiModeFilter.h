@@ -42,7 +42,8 @@ public:
     MultiModeFilter() = default;
 
     /** Sets every model's rate and the crossfade length (samples, at least 1) and clears the
-        running state. Coefficients are recomputed at the next setCutoff. */
+        running state. Coefficients are recomputed at the next setCutoff, even for the same
+        cutoff. */
     void prepare (double newSampleRate, int crossfadeLengthSamples) noexcept;
 
     /** Sets every model's rate (Hz); a non-positive or non-finite rate is ignored. */
@@ -53,8 +54,18 @@ public:
     void reset() noexcept;
 
     /** Computes the coefficients of all four models for a cutoff in Hz (clamped per model,
-        see clampFilterCutoff). A non-finite cutoff is ignored. */
-    void setCutoff (float cutoffHz) noexcept;
+        see clampFilterCutoff). A non-finite cutoff is ignored. With includePhaser false the
+        phaser's six tangents are left for a later call that includes them (the phaser's
+        coefficients then stay those of an earlier cutoff, so only pass false while no stage
+        runs the phaser). Returns true when any coefficient was recomputed. */
+    bool setCutoff (float cutoffHz, bool includePhaser = true) noexcept;
+
+    /** True while process runs `modelIndex`: the present model, or the outgoing one of a
+        crossfade. */
+    bool isRunning (int modelIndex) const noexcept
+    {
+        return model == modelIndex || (fadeRemaining > 0 && previousModel == modelIndex);
+    }
 
     /** Sets every model's feedback from resonance q (clamped to 0..1). */
     void setResonance (float q) noexcept;
@@ -126,11 +137,14 @@ private:
     float processState (float x) noexcept;
     float processPhase (float x) noexcept;
 
-    bool coefficientsMatch (float cutoffHz) const noexcept;
+    bool ladderCoefficientsMatch (float cutoffHz) const noexcept;
+    bool phaserCoefficientsMatch (float cutoffHz) const noexcept;
 
-    // Cutoff and rates of the last coefficient update; a repeat skips the tangents (the
-    // engine calls setCutoff every sample, mostly with an unchanged value). Negative = none.
+    // Cutoffs and rates of the last coefficient updates (of the ladder, diode and state models,
+    // and of the phaser); a repeat skips the tangents (the engine calls setCutoff every sample,
+    // mostly with an unchanged value). Negative = none.
     float cachedCutoffHz = -1.0f;
+    float cachedPhaserCutoffHz = -1.0f;
     std::array<double, numFilterModels> cachedRates {};
 };
 } // namespace zelvane::dsp

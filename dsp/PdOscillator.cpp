@@ -1,5 +1,6 @@
 #include "dsp/PdOscillator.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/PhaseDistortion.h"
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ float PdOscillator::nextSample() noexcept
     {
         driftState += (nextDriftValue() * driftNoiseGain - driftState) * driftCoefficient;
         driftState = std::clamp (driftState, -1.0f, 1.0f);
-        step *= std::pow (2.0f, driftAmount * driftState * driftOctavesAtFullScale);
+        step *= exp2Fast (driftAmount * driftState * driftOctavesAtFullScale);
     }
     increment = std::isfinite (step) ? step : 0.0f; // a broken frequency holds the phase
     const float stepSize = std::abs (increment);    // the cycle may run backwards (negative Hz)

@@ -78,7 +78,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR, &cutoffCoefficients })
         filter->prepare (rate2x, fadeLength);
-    sharedCutoff = -1.0f; // forces the first copy
+    // A prepared filter recomputes at the next setCutoff, which then copies to the stages.
 
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
@@ -107,6 +107,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseR.assign ((size_t) chunkCapacity, 0.0f);
+    noiseBlockL.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
+    noiseBlockR.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
 
     noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
 

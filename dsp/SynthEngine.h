@@ -128,7 +128,6 @@ private:
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */
     MultiModeFilter cutoffCoefficients;
-    float sharedCutoff = -1.0f;
 
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
@@ -222,7 +221,11 @@ private:
     };
     MakeUpCache makeUpGain;
 
+    /** Noise samples drawn per host sample: one added after the chain, one per oversampled sample before it. */
+    static constexpr int noiseDrawsPerHostSample = 3;
+
     juce::AudioBuffer<float> workBuffer;
     std::vector<float> ampGains, postNoiseL, postNoiseR;
+    std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };
 } // namespace zelvane::dsp

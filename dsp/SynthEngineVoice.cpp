@@ -104,6 +104,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     auto* upLeft = upBlock.getChannelPointer (0);
     auto* upRight = upBlock.getChannelPointer (1);
 
+    // A chunk's noise in one go, in the order the voice consumes it: per host sample the
+    // post-chain sample, then one per oversampled sample.
+    noiseL.fill (noiseBlockL.data(), noiseDrawsPerHostSample * n);
+    noiseR.fill (noiseBlockR.data(), noiseDrawsPerHostSample * n);
+
     float sourceValues[numModSources] {};
     float slotOutputs[4] {};
     ModAccumulators mod;
@@ -207,11 +212,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
 
         // One coefficient computation per host sample, shared by every filter stage (the four
-        // stages run at the same rate, so their coefficients for a cutoff are the same).
-        cutoffCoefficients.setCutoff (cutoff);
-        if (! exactlyEqual (cutoff, sharedCutoff))
+        // stages run at the same rate, so their coefficients for a cutoff are the same). The
+        // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
+        // coefficient whenever one changes, the twins while they run.
+        const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
+        if (cutoffCoefficients.setCutoff (cutoff, phaserRuns))
         {
-            sharedCutoff = cutoff;
             copyFilterCoefficients (cutoffCoefficients, filterL);
             copyFilterCoefficients (cutoffCoefficients, filterR);
         }
@@ -240,8 +246,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto noiseGain = applyGainOffset (smoothers[smNoiseLevel].getNextValue(), mod[destNoiseLevel]);
         controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
         const auto noisePostGain = noiseRouting * noiseGain;
-        postNoiseL[(size_t) i] = noiseL.nextSample() * noisePostGain;
-        postNoiseR[(size_t) i] = noiseR.nextSample() * noisePostGain;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
+        postNoiseL[(size_t) i] = noiseBlockL[noiseIndex] * noisePostGain;
+        postNoiseR[(size_t) i] = noiseBlockR[noiseIndex] * noisePostGain;
 
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
@@ -297,8 +304,9 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         const auto o2R = osc2R.nextSample();
         const auto sL = subL.nextSample() * controls.subGain;
         const auto sR = subR.nextSample() * controls.subGain;
-        const auto nL = noiseL.nextSample() * controls.noisePreGain;
-        const auto nR = noiseR.nextSample() * controls.noisePreGain;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
+        const auto nL = noiseBlockL[noiseIndex] * controls.noisePreGain;
+        const auto nR = noiseBlockR[noiseIndex] * controls.noisePreGain;
 
         float left, right;
         if (settings.ringMode)

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Polynomial replacements for the library's transcendental functions on the audio thread's
+// per-sample paths, where a call into the maths library (argument checks, full range
+// reduction, errno) costs several times the arithmetic itself. Each function is accurate to a
+// few float ulps over the domain it documents (tests/dsp/FastMathTest.cpp asserts the maximum
+// error against the double-precision library) and hands any argument outside that domain,
+// including NaN and infinity, to the library function, so a broken signal stays as broken as
+// before and the finiteness checks downstream still see it. Pure and inline; any thread.
+//
+// They rely on round-to-nearest, the floating-point default that this program never changes.
+
+namespace zelvane::dsp
+{
+namespace fastmath
+{
+/** sin(y) / y as a polynomial in y^2 for |y| <= pi/2 (a Chebyshev fit, relative error 4.3e-9). */
+inline constexpr double sineCoefficients[] = { 0.99999999569880902, -0.16666657947846011, 0.0083330501706717732,
+                                               -0.00019809017408678004, 2.6051076353347881e-6 };
+
+/** tanh(x) / x as a polynomial in x^2 for |x| <= 1/2 (relative error 3.2e-10). */
+inline constexpr double tanhCoefficients[] = { 0.99999999968054979, -0.33333324120220519, 0.13332900258320792,
+                                               -0.053893224570864577, 0.021273822075600882, -0.0066120141347143701 };
+
+/** exp(r) as a polynomial in r for |r| <= ln(2) / 2 (relative error 2e-9). */
+inline constexpr double expCoefficients[] = { 1.0, 1.0000000377162138, 0.50000000471177577, 0.16666415514653275,
+                                              0.041666352896775157, 0.0083751263981533357, 0.0013941108433972675 };
+
+inline constexpr double twoPi = 6.283185307179586;
+inline constexpr double ln2 = 0.69314718055994531;
+
+/** The sine coefficients rescaled so the polynomial takes its argument in turns (1 = 2 pi). */
+constexpr float turnSineCoefficient (int k) noexcept
+{
+    double scale = twoPi;
+    for (int i = 0; i < k; ++i)
+        scale *= twoPi * twoPi;
+    return (float) (sineCoefficients[k] * scale);
+}
+
+/** Horner evaluation of c[0] + c[1] x + ... in float. */
+template <std::size_t N>
+inline float polynomial (const double (&c)[N], float x) noexcept
+{
+    float sum = (float) c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;)
+        sum = sum * x + (float) c[i];
+    return sum;
+}
+
+/** x rounded to the nearest integer (ties to even) for |x| < 2^22, without a library call:
+    adding 1.5 x 2^23 pushes the fraction bits out of the mantissa. */
+inline float roundToInteger (float x) noexcept
+{
+    constexpr float shifter = 12582912.0f; // 1.5 x 2^23
+    return (x + shifter) - shifter;
+}
+
+/** 2^n for an integer-valued n in -126..127, built from the exponent bits. */
+inline float powerOfTwo (float n) noexcept
+{
+    const auto bits = (std::uint32_t) ((int) n + 127) << 23;
+    float result;
+    std::memcpy (&result, &bits, sizeof (result));
+    return result;
+}
+
+/** sin(2 pi s) for |s| <= 1/4 turn. */
+inline float sineOfQuarterTurn (float s) noexcept
+{
+    constexpr float c0 = turnSineCoefficient (0), c1 = turnSineCoefficient (1), c2 = turnSineCoefficient (2),
+                    c3 = turnSineCoefficient (3), c4 = turnSineCoefficient (4);
+    // The leading term on its own, so the rounding of the sum of the small ones stays small;
+    // the clamp keeps the rounding near the peaks from stepping past +-1, as the library never does.
+    const float t = s * s;
+    return std::clamp (s * c0 + s * t * (c1 + t * (c2 + t * (c3 + t * c4))), -1.0f, 1.0f);
+}
+
+/** sin(y) for |y| <= pi/2 radians. */
+inline float sineOfQuarterRadians (float y) noexcept
+{
+    return std::clamp (y * polynomial (sineCoefficients, y * y), -1.0f, 1.0f);
+}
+
+/** Arguments in turns beyond this go to the library (roundToInteger's range, with margin). */
+inline constexpr float maxTurns = 1048576.0f; // 2^20
+} // namespace fastmath
+
+/** sin(2 pi x) for |x| <= 2^20 turns; max abs error 1.7e-7 (the float library's: 6e-8). */
+inline float sin2Pi (float x) noexcept
+{
+    if (! (std::abs (x) <= fastmath::maxTurns))
+        return (float) std::sin (fastmath::twoPi * (double) x);
+
+    // r in -1/2..1/2 (exact), then mirrored about +-1/4 into the polynomial's range (exact too).
+    const float r = x - fastmath::roundToInteger (x);
+    const float s = std::abs (r) > 0.25f ? std::copysign (0.5f, r) - r : r;
+    return fastmath::sineOfQuarterTurn (s);
+}
+
+/** cos(2 pi x) for |x| <= 2^20 turns; max abs error 1.7e-7. */
+inline float cos2Pi (float x) noexcept
+{
+    if (! (std::abs (x) <= fastmath::maxTurns))
+        return (float) std::cos (fastmath::twoPi * (double) x);
+
+    // cos(2 pi r) = sin(2 pi (1/4 - |r|)).
+    const float r = x - fastmath::roundToInteger (x);
+    return fastmath::sineOfQuarterTurn (0.25f - std::abs (r));
+}
+
+/** cos(u) for |u| <= 2^13 radians; max abs error 1.7e-7 up to |u| = 1000, 2.1e-7 beyond. The reduction subtracts the multiple of
+    2 pi in two parts (the first with few enough bits that n x part is exact), so large
+    arguments keep their accuracy instead of losing it to the rounding of u / 2 pi. */
+inline float cosRadians (float u) noexcept
+{
+    if (! (std::abs (u) <= 8192.0f))
+        return std::cos (u);
+
+    constexpr float twoPiHigh = 6.28125f;                    // 8 significant bits
+    constexpr float twoPiLow = 0.0019353071795864769f;        // 2 pi - twoPiHigh
+    constexpr float halfPiHigh = 1.57079637050628662f;        // float(pi / 2)
+    constexpr float halfPiLow = -4.3711390001862428e-8f;      // pi / 2 - halfPiHigh
+    constexpr float inverseTwoPi = 0.15915494309189535f;
+
+    const float n = fastmath::roundToInteger (u * inverseTwoPi);
+    const float r = (u - n * twoPiHigh) - n * twoPiLow; // -pi..pi (a hair beyond at worst)
+
+    // cos(r) = sin(pi/2 - |r|).
+    return fastmath::sineOfQuarterRadians ((halfPiHigh - std::abs (r)) + halfPiLow);
+}
+
+/** tan(pi c) for 0 <= c < 1/2 (the prewarped gain of a filter at the cutoff c x rate); max
+    relative error 3e-7. Written as the sine over the sine of the complement, both evaluated where
+    the polynomial is accurate relative to its value, so the error stays relative near c = 1/2. */
+inline float tanPi (float c) noexcept
+{
+    if (! (c >= 0.0f && c < 0.5f))
+        return (float) std::tan (0.5 * fastmath::twoPi * (double) c);
+
+    const float s = 0.5f * c;
+    return fastmath::sineOfQuarterTurn (s) / fastmath::sineOfQuarterTurn (0.25f - s);
+}
+
+/** e^x for -87 <= x <= 88; max relative error 2e-7. The multiple of ln 2 is taken out in two
+    parts, as in cosRadians. */
+inline float expFast (float x) noexcept
+{
+    if (! (x >= -87.0f && x <= 88.0f))
+        return std::exp (x);
+
+    constexpr float ln2High = 0.693145751953125f;         // 16 significant bits
+    constexpr float ln2Low = 1.4286068203094172e-6f;      // ln 2 - ln2High
+    constexpr float inverseLn2 = 1.4426950408889634f;
+
+    const float n = fastmath::roundToInteger (x * inverseLn2);
+    const float r = (x - n * ln2High) - n * ln2Low;      // about -ln2/2..ln2/2
+    return fastmath::polynomial (fastmath::expCoefficients, r) * fastmath::powerOfTwo (n);
+}
+
+/** 2^x for -126 <= x <= 126; max relative error 2e-7. */
+inline float exp2Fast (float x) noexcept
+{
+    if (! (x >= -126.0f && x <= 126.0f))
+        return std::exp2 (x);
+
+    const float n = fastmath::roundToInteger (x);
+    const float f = x - n; // exact, -1/2..1/2
+    return fastmath::polynomial (fastmath::expCoefficients, f * (float) fastmath::ln2) * fastmath::powerOfTwo (n);
+}
+
+/** tanh(x) for |x| <= 40 (beyond, tanh is 1 in float anyway); max abs error 1.2e-7 and, below
+    |x| = 1/2, max relative error 2e-7 (the odd polynomial keeps small signals exact to the ulp). */
+inline float tanhFast (float x) noexcept
+{
+    const float a = std::abs (x);
+    if (! (a <= 40.0f))
+        return std::tanh (x);
+
+    if (a <= 0.5f)
+        return x * fastmath::polynomial (fastmath::tanhCoefficients, x * x);
+
+    // 1 - 2 / (e^(2a) + 1): no cancellation above a = 1/2.
+    const float t = 1.0f - 2.0f / (expFast (2.0f * a) + 1.0f);
+    return std::copysign (t, x);
+}
+} // namespace zelvane::dsp
