@@ -12,7 +12,7 @@ namespace zelvane::dsp
 inline float flushDenormal (float x) noexcept
 {
     constexpr float threshold = 1.0e-15f;
-    return (x < threshold && x > -threshold) ? 0.0f : x;
+    return std::abs (x) < threshold ? 0.0f : x;
 }
 
 /** Bit-for-bit comparison of two values, for caches that must only skip work on an exact

@@ -24,9 +24,12 @@ namespace fastmath
 inline constexpr double sineCoefficients[] = { 0.99999999569880902, -0.16666657947846011, 0.0083330501706717732,
                                                -0.00019809017408678004, 2.6051076353347881e-6 };
 
-/** tanh(x) / x as a polynomial in x^2 for |x| <= 1/2 (relative error 3.2e-10). */
-inline constexpr double tanhCoefficients[] = { 0.99999999968054979, -0.33333324120220519, 0.13332900258320792,
-                                               -0.053893224570864577, 0.021273822075600882, -0.0066120141347143701 };
+/** tanh(x) / x as a ratio of polynomials in x^2 for |x| <= 9 (a least-squares fit weighted for
+    relative error, 3.4e-8). */
+inline constexpr double tanhNumerator[] = { 0.99999999258447494, 0.13385019856810344, 0.0035002003242626595,
+                                            2.0679632963566825e-5, 1.3442355148930209e-8 };
+inline constexpr double tanhDenominator[] = { 1.0, 0.4671834103466208, 0.025894870866435625,
+                                              0.00032929472899689438, 7.8145767664082945e-7 };
 
 /** exp(r) as a polynomial in r for |r| <= ln(2) / 2 (relative error 2e-9). */
 inline constexpr double expCoefficients[] = { 1.0, 1.0000000377162138, 0.50000000471177577, 0.16666415514653275,
@@ -54,6 +57,16 @@ inline float polynomial (const double (&c)[N], float x) noexcept
     return sum;
 }
 
+/** Horner evaluation of c[0] + c[1] x + ... in double. */
+template <std::size_t N>
+inline double polynomialInDouble (const double (&c)[N], double x) noexcept
+{
+    double sum = c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;)
+        sum = sum * x + c[i];
+    return sum;
+}
+
 /** x rounded to the nearest integer (ties to even) for |x| < 2^22, without a library call:
     adding 1.5 x 2^23 pushes the fraction bits out of the mantissa. */
 inline float roundToInteger (float x) noexcept
@@ -71,6 +84,12 @@ inline float powerOfTwo (float n) noexcept
     return result;
 }
 
+/** x limited to -1..1 by min and max (no branch on the signal). */
+inline float clampToUnit (float x) noexcept
+{
+    return std::min (std::max (x, -1.0f), 1.0f);
+}
+
 /** sin(2 pi s) for |s| <= 1/4 turn. */
 inline float sineOfQuarterTurn (float s) noexcept
 {
@@ -79,13 +98,13 @@ inline float sineOfQuarterTurn (float s) noexcept
     // The leading term on its own, so the rounding of the sum of the small ones stays small;
     // the clamp keeps the rounding near the peaks from stepping past +-1, as the library never does.
     const float t = s * s;
-    return std::clamp (s * c0 + s * t * (c1 + t * (c2 + t * (c3 + t * c4))), -1.0f, 1.0f);
+    return clampToUnit (s * c0 + s * t * (c1 + t * (c2 + t * (c3 + t * c4))));
 }
 
 /** sin(y) for |y| <= pi/2 radians. */
 inline float sineOfQuarterRadians (float y) noexcept
 {
-    return std::clamp (y * polynomial (sineCoefficients, y * y), -1.0f, 1.0f);
+    return clampToUnit (y * polynomial (sineCoefficients, y * y));
 }
 
 /** Arguments in turns beyond this go to the library (roundToInteger's range, with margin). */
@@ -98,9 +117,11 @@ inline float sin2Pi (float x) noexcept
     if (! (std::abs (x) <= fastmath::maxTurns))
         return (float) std::sin (fastmath::twoPi * (double) x);
 
-    // r in -1/2..1/2 (exact), then mirrored about +-1/4 into the polynomial's range (exact too).
+    // r in -1/2..1/2 (exact), then mirrored about +-1/4 into the polynomial's range (exact too:
+    // sin(2 pi r) = sin(2 pi (1/2 - r)); min rather than a branch, which the phase would mispredict).
     const float r = x - fastmath::roundToInteger (x);
-    const float s = std::abs (r) > 0.25f ? std::copysign (0.5f, r) - r : r;
+    const float magnitude = std::abs (r);
+    const float s = std::copysign (std::min (magnitude, 0.5f - magnitude), r);
     return fastmath::sineOfQuarterTurn (s);
 }
 
@@ -175,19 +196,26 @@ inline float exp2Fast (float x) noexcept
     return fastmath::polynomial (fastmath::expCoefficients, f * (float) fastmath::ln2) * fastmath::powerOfTwo (n);
 }
 
-/** tanh(x) for |x| <= 40 (beyond, tanh is 1 in float anyway); max abs error 1.2e-7 and, below
-    |x| = 1/2, max relative error 2e-7 (the odd polynomial keeps small signals exact to the ulp). */
+/** 2^x for |x| <= 1/64 (a pitch change of a few cents); max relative error 1e-7. A cubic in
+    x ln 2 suffices there: the first term it leaves out is below 2.4e-10. */
+inline float exp2Small (float x) noexcept
+{
+    const float y = x * (float) fastmath::ln2;
+    return 1.0f + y * (1.0f + y * (0.5f + y * (1.0f / 6.0f)));
+}
+
+/** tanh(x) for any x; max relative error 1e-7. One rational function with no branch: the
+    filters' feedback paths run through it, and the latency of a library call or of a
+    mispredicted branch on the signal would sit in their loops. Beyond |x| = 9 tanh is 1 to
+    float precision, so the argument is clamped there (infinity gives +-1, NaN stays NaN). */
 inline float tanhFast (float x) noexcept
 {
-    const float a = std::abs (x);
-    if (! (a <= 40.0f))
-        return std::tanh (x);
-
-    if (a <= 0.5f)
-        return x * fastmath::polynomial (fastmath::tanhCoefficients, x * x);
-
-    // 1 - 2 / (e^(2a) + 1): no cancellation above a = 1/2.
-    const float t = 1.0f - 2.0f / (expFast (2.0f * a) + 1.0f);
-    return std::copysign (t, x);
+    // In double: float rounding through the two polynomials and the division would triple the
+    // error, and on the scalar unit double arithmetic costs the same.
+    constexpr float limit = 9.0f;
+    const double c = std::min (std::max (x, -limit), limit);
+    const double t = c * c;
+    return (float) (c * fastmath::polynomialInDouble (fastmath::tanhNumerator, t)
+                    / fastmath::polynomialInDouble (fastmath::tanhDenominator, t));
 }
 } // namespace zelvane::dsp

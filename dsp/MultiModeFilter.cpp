@@ -41,9 +41,10 @@ inline float onePole (float in, float& s, float bigG) noexcept
 }
 
 /** Estimated sum of the four stage states as seen by the feedback path. */
-inline float feedbackEstimate (float bigG, float g, float s1, float s2, float s3, float s4) noexcept
+inline float feedbackEstimate (const MultiModeFilter::OnePoleGains& gains, float s1, float s2, float s3, float s4) noexcept
 {
-    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) / (1.0f + g);
+    const float bigG = gains.bigG;
+    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) * gains.inverseOnePlusG;
 }
 } // namespace
 
@@ -139,6 +140,10 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
                       ? ladder.g
                       : prewarpedGain (clampFilterCutoff (cutoffHz, state.sampleRate), state.sampleRate);
 
+        ladder.gains = OnePoleGains::forGain (ladder.g);
+        diode.gains = OnePoleGains::forGain (diode.g);
+        state.gains = OnePoleGains::forGain (state.g);
+
         cachedCutoffHz = cutoffHz;
         cachedRates[filterLadder] = ladder.sampleRate;
         cachedRates[filterDiode] = diode.sampleRate;
@@ -162,6 +167,19 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
     }
 
     return changed;
+}
+
+void MultiModeFilter::copyCoefficientsFrom (const MultiModeFilter& other) noexcept
+{
+    ladder.g = other.ladder.g;
+    ladder.gains = other.ladder.gains;
+    diode.g = other.diode.g;
+    diode.gains = other.diode.gains;
+    diode.lowCoefficient = other.diode.lowCoefficient;
+    state.g = other.state.g;
+    state.gains = other.state.gains;
+    phase.centre = other.phase.centre;
+    phase.a = other.phase.a;
 }
 
 void MultiModeFilter::setResonance (float q) noexcept
@@ -220,8 +238,8 @@ float MultiModeFilter::processModel (int modelIndex, float x) noexcept
 float MultiModeFilter::processLadder (float x) noexcept
 {
     auto& m = ladder;
-    const float bigG = m.g / (1.0f + m.g);
-    const float s = feedbackEstimate (bigG, m.g, m.s1, m.s2, m.s3, m.s4);
+    const float bigG = m.gains.bigG;
+    const float s = feedbackEstimate (m.gains, m.s1, m.s2, m.s3, m.s4);
 
     // The input gain 1 + k/2 keeps the pass band near unity as resonance rises.
     const float in = (1.0f + 0.5f * m.k) * x - saturatedFeedback (m.k, s);
@@ -238,12 +256,15 @@ float MultiModeFilter::processLadder (float x) noexcept
 float MultiModeFilter::processDiode (float x) noexcept
 {
     auto& m = diode;
-    const float bigG = m.g / (1.0f + m.g);
-    const float s = feedbackEstimate (bigG, m.g, m.d1, m.d2, m.d3, m.d4);
+    const float bigG = m.gains.bigG;
+    const float s = feedbackEstimate (m.gains, m.d1, m.d2, m.d3, m.d4);
 
-    // Softer knee on the negative side: the feedback saturates asymmetrically.
-    const float in = x - (s >= 0.0f ? saturatedFeedback (m.k, s)
-                                    : diodeNegativeKnee * saturatedFeedback (m.k, s / diodeNegativeKnee));
+    // Softer knee on the negative side: the feedback saturates asymmetrically. Chosen by
+    // selects rather than a branch, which the sign changes of an audio signal would mispredict.
+    const bool positive = s >= 0.0f;
+    const float knee = positive ? 1.0f : diodeNegativeKnee;
+    const float inverseKnee = positive ? 1.0f : 1.0f / diodeNegativeKnee;
+    const float in = x - knee * saturatedFeedback (m.k, s * inverseKnee);
     const float y = onePole (onePole (onePole (onePole (in, m.d1, bigG), m.d2, bigG), m.d3, bigG), m.d4, bigG);
 
     m.lowState = flushDenormal (m.lowState + (y - m.lowState) * m.lowCoefficient);
@@ -260,7 +281,7 @@ float MultiModeFilter::processDiode (float x) noexcept
 float MultiModeFilter::processState (float x) noexcept
 {
     auto& m = state;
-    const float bigG = m.g / (1.0f + m.g);
+    const float bigG = m.gains.bigG;
 
     // Feedback from the last stage's state before this sample.
     const float in = x - saturatedFeedback (m.k, m.t4);

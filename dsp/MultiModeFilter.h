@@ -86,10 +86,25 @@ public:
 
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
+    /** Takes every coefficient set by setCutoff (not the resonance, states or model) from a
+        filter running at the same rate. */
+    void copyCoefficientsFrom (const MultiModeFilter& other) noexcept;
+
+    /** What the four-pole models derive from their g, worked out once per cutoff rather than
+        per sample. */
+    struct OnePoleGains
+    {
+        float bigG = 0.0f;            ///< g / (1 + g), the trapezoidal one-pole's gain
+        float inverseOnePlusG = 1.0f; ///< 1 / (1 + g), scales the feedback estimate
+
+        static OnePoleGains forGain (float g) noexcept { return { g / (1.0f + g), 1.0f / (1.0f + g) }; }
+    };
+
     struct Ladder
     {
         double sampleRate = 44100.0;
         float g = 0.0f;  ///< tan(pi fc / sr)
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..3.95
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     };
@@ -98,6 +113,7 @@ public:
     {
         double sampleRate = 44100.0;
         float g = 0.0f;
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..4.2
         float d1 = 0.0f, d2 = 0.0f, d3 = 0.0f, d4 = 0.0f;
         float lowState = 0.0f;        ///< 30 Hz one-pole that thins the low end
@@ -108,6 +124,7 @@ public:
     {
         double sampleRate = 44100.0;
         float g = 0.0f;
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..0.95
         float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
     };

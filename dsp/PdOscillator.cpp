@@ -77,7 +77,7 @@ float PdOscillator::nextSample() noexcept
     {
         driftState += (nextDriftValue() * driftNoiseGain - driftState) * driftCoefficient;
         driftState = std::clamp (driftState, -1.0f, 1.0f);
-        step *= exp2Fast (driftAmount * driftState * driftOctavesAtFullScale);
+        step *= exp2Small (driftAmount * driftState * driftOctavesAtFullScale); // within +-15 cents
     }
     increment = std::isfinite (step) ? step : 0.0f; // a broken frequency holds the phase
     const float stepSize = std::abs (increment);    // the cycle may run backwards (negative Hz)

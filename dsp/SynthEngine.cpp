@@ -104,6 +104,14 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     oversampler.initProcessing ((size_t) chunkCapacity);
     oversampler.reset();
 
+    // The voice renders straight into the oversampler's own 2x buffer. Its upward filter would
+    // only ever be fed silence (its state stays zero, and nothing downward reads it), so it runs
+    // once here, to hand out that buffer, which stays in place until the next initProcessing.
+    workBuffer.setSize (2, chunkCapacity);
+    workBuffer.clear();
+    juce::dsp::AudioBlock<float> silence (workBuffer);
+    oversampledBlock = oversampler.processSamplesUp (silence);
+
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseR.assign ((size_t) chunkCapacity, 0.0f);
@@ -111,8 +119,6 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     noiseBlockR.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
 
     noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
-
-    workBuffer.setSize (2, chunkCapacity);
 
     bindParameters();
 

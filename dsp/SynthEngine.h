@@ -111,7 +111,6 @@ private:
     void finishDrivePositionFade();
     void setFilterResonance (MultiModeFilter& filter, float resonance) noexcept;
 
-    static void copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept;
     static float midiNoteToHz (float note) noexcept;
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
@@ -225,6 +224,7 @@ private:
     static constexpr int noiseDrawsPerHostSample = 3;
 
     juce::AudioBuffer<float> workBuffer;
+    juce::dsp::AudioBlock<float> oversampledBlock; ///< the oversampler's 2x buffer, see prepare
     std::vector<float> ampGains, postNoiseL, postNoiseR;
     std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };

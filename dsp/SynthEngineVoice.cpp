@@ -34,16 +34,6 @@ float SynthEngine::nextLfoValue() noexcept
     return lfo.nextValue();
 }
 
-void SynthEngine::copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept
-{
-    to.ladder.g = from.ladder.g;
-    to.diode.g = from.diode.g;
-    to.diode.lowCoefficient = from.diode.lowCoefficient;
-    to.state.g = from.state.g;
-    to.phase.centre = from.phase.centre;
-    to.phase.a = from.phase.a;
-}
-
 void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
 {
     filter.setResonance (resonance);
@@ -94,15 +84,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     settings.wideStereo = readChoice (params.stereoMode) == 0;
     settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
 
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
-
+    // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
     juce::dsp::AudioBlock<float> workBlock (workBuffer);
     auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
-    auto upBlock = oversampler.processSamplesUp (hostBlock);
-    upBlock.clear();
-    auto* upLeft = upBlock.getChannelPointer (0);
-    auto* upRight = upBlock.getChannelPointer (1);
+    auto* upLeft = oversampledBlock.getChannelPointer (0);
+    auto* upRight = oversampledBlock.getChannelPointer (1);
 
     // A chunk's noise in one go, in the order the voice consumes it: per host sample the
     // post-chain sample, then one per oversampled sample.
@@ -218,8 +204,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
         if (cutoffCoefficients.setCutoff (cutoff, phaserRuns))
         {
-            copyFilterCoefficients (cutoffCoefficients, filterL);
-            copyFilterCoefficients (cutoffCoefficients, filterR);
+            filterL.copyCoefficientsFrom (cutoffCoefficients);
+            filterR.copyCoefficientsFrom (cutoffCoefficients);
         }
         setFilterResonance (filterL, resonance);
         setFilterResonance (filterR, resonance);
@@ -227,8 +213,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         if (positionFading)
         {
             twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
-            copyFilterCoefficients (cutoffCoefficients, twinFilterL);
-            copyFilterCoefficients (cutoffCoefficients, twinFilterR);
+            twinFilterL.copyCoefficientsFrom (cutoffCoefficients);
+            twinFilterR.copyCoefficientsFrom (cutoffCoefficients);
             setFilterResonance (twinFilterL, resonance);
             setFilterResonance (twinFilterR, resonance);
         }

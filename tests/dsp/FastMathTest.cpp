@@ -87,7 +87,8 @@ TEST (FastMath, ExponentialsAreRelativelyAccurate)
     EXPECT_LT (worstError (expFast, expReference, -87.0, 88.0, points, true), 2.0e-7);
     EXPECT_LT (worstError (expFast, expReference, -1.0, 1.0, points, true), 2.0e-7);
     EXPECT_LT (worstError (exp2Fast, exp2Reference, -126.0, 126.0, points, true), 2.0e-7);
-    EXPECT_LT (worstError (exp2Fast, exp2Reference, -0.02, 0.02, points, true), 1.3e-7); // pitch drift
+    EXPECT_LT (worstError (exp2Fast, exp2Reference, -0.02, 0.02, points, true), 1.3e-7);
+    EXPECT_LT (worstError (exp2Small, exp2Reference, -1.0 / 64.0, 1.0 / 64.0, points, true), 1.0e-7); // pitch drift
     EXPECT_EQ (exp2Fast (0.0f), 1.0f);
     EXPECT_EQ (exp2Fast (5.0f), 32.0f);
 }
@@ -95,14 +96,17 @@ TEST (FastMath, ExponentialsAreRelativelyAccurate)
 TEST (FastMath, TanhIsAccurateForLargeAndSmallSignals)
 {
     auto reference = [] (double x) { return std::tanh (x); };
-    EXPECT_LT (worstError (tanhFast, reference, -40.0, 40.0, points, false), 1.3e-7);
-    EXPECT_LT (worstError (tanhFast, reference, -3.0, 3.0, points, false), 1.3e-7);
+    EXPECT_LT (worstError (tanhFast, reference, -40.0, 40.0, points, false), 1.0e-7);
 
-    // Small signals keep their relative accuracy (a feedback path at low level).
-    EXPECT_LT (worstError (tanhFast, reference, 1.0e-6, 0.5, points, true), 2.0e-7);
-    EXPECT_LT (worstError (tanhFast, reference, 0.5, 3.0, points, true), 2.0e-7);
+    // Relative accuracy holds down to small signals (a feedback path at low level).
+    EXPECT_LT (worstError (tanhFast, reference, 1.0e-6, 0.5, points, true), 1.0e-7);
+    EXPECT_LT (worstError (tanhFast, reference, 0.5, 9.0, points, true), 1.0e-7);
+    EXPECT_LT (worstError (tanhFast, reference, -9.0, -1.0e-6, points, true), 1.0e-7);
     EXPECT_EQ (tanhFast (0.0f), 0.0f);
     EXPECT_EQ (tanhFast (-1.0e-30f), -1.0e-30f);
+
+    for (int i = 0; i <= points; ++i)
+        ASSERT_LE (std::abs (tanhFast ((float) i * 1.0e-4f)), 1.0f) << i;
 }
 
 TEST (FastMath, ArgumentsOutsideTheDomainBehaveLikeTheLibrary)
