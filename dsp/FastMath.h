@@ -38,15 +38,6 @@ inline constexpr double expCoefficients[] = { 1.0, 1.0000000377162138, 0.5000000
 inline constexpr double twoPi = 6.283185307179586;
 inline constexpr double ln2 = 0.69314718055994531;
 
-/** The sine coefficients rescaled so the polynomial takes its argument in turns (1 = 2 pi). */
-constexpr float turnSineCoefficient (int k) noexcept
-{
-    double scale = twoPi;
-    for (int i = 0; i < k; ++i)
-        scale *= twoPi * twoPi;
-    return (float) (sineCoefficients[k] * scale);
-}
-
 /** Horner evaluation of c[0] + c[1] x + ... in float. */
 template <std::size_t N>
 inline float polynomial (const double (&c)[N], float x) noexcept
@@ -57,14 +48,11 @@ inline float polynomial (const double (&c)[N], float x) noexcept
     return sum;
 }
 
-/** Horner evaluation of c[0] + c[1] x + ... in double. */
-template <std::size_t N>
-inline double polynomialInDouble (const double (&c)[N], double x) noexcept
+/** c[0] + c[1] x + ... + c[4] x^4 in double, by Estrin's scheme (a short dependency chain). */
+inline double quarticInDouble (const double (&c)[5], double x) noexcept
 {
-    double sum = c[N - 1];
-    for (std::size_t i = N - 1; i-- > 0;)
-        sum = sum * x + c[i];
-    return sum;
+    const double x2 = x * x;
+    return (c[0] + c[1] * x) + x2 * ((c[2] + c[3] * x) + x2 * c[4]);
 }
 
 /** x rounded to the nearest integer (ties to even) for |x| < 2^22, without a library call:
@@ -90,22 +78,46 @@ inline float clampToUnit (float x) noexcept
     return std::min (std::max (x, -1.0f), 1.0f);
 }
 
-/** sin(2 pi s) for |s| <= 1/4 turn. */
-inline float sineOfQuarterTurn (float s) noexcept
+/** The five coefficients of the odd sine polynomial, in the unit its argument comes in. */
+struct SineCoefficients
 {
-    constexpr float c0 = turnSineCoefficient (0), c1 = turnSineCoefficient (1), c2 = turnSineCoefficient (2),
-                    c3 = turnSineCoefficient (3), c4 = turnSineCoefficient (4);
-    // The leading term on its own, so the rounding of the sum of the small ones stays small;
-    // the clamp keeps the rounding near the peaks from stepping past +-1, as the library never does.
-    const float t = s * s;
-    return clampToUnit (s * c0 + s * t * (c1 + t * (c2 + t * (c3 + t * c4))));
+    float c0, c1, c2, c3, c4;
+};
+
+/** sineCoefficients rescaled by scale^(2k+1), for an argument in units of 1 / scale radians. */
+constexpr SineCoefficients scaledSineCoefficients (double scale) noexcept
+{
+    float c[5] {};
+    double factor = scale;
+    for (int k = 0; k < 5; ++k)
+    {
+        c[k] = (float) (sineCoefficients[k] * factor);
+        factor *= scale * scale;
+    }
+    return { c[0], c[1], c[2], c[3], c[4] };
 }
 
-/** sin(y) for |y| <= pi/2 radians. */
-inline float sineOfQuarterRadians (float y) noexcept
+inline constexpr SineCoefficients radianSine = scaledSineCoefficients (1.0);
+inline constexpr SineCoefficients turnSine = scaledSineCoefficients (twoPi);
+
+/** x (c0 + c1 x^2 + ... + c4 x^8). Estrin's scheme (the two halves side by side) rather than
+    Horner's halves the chain of dependent operations, which is what the oscillators and the
+    fold wait on. The leading term is added on its own, so the rounding of the small ones stays
+    small; the clamp keeps the rounding near the peaks from stepping past +-1, as the library
+    never does. */
+inline float oddSine (float x, const SineCoefficients& c) noexcept
 {
-    return clampToUnit (y * polynomial (sineCoefficients, y * y));
+    const float t = x * x;
+    const float t2 = t * t;
+    const float higher = (c.c1 + t * c.c2) + t2 * (c.c3 + t * c.c4);
+    return clampToUnit (x * c.c0 + (x * t) * higher);
 }
+
+/** sin(2 pi s) for |s| <= 1/4 turn. */
+inline float sineOfQuarterTurn (float s) noexcept { return oddSine (s, turnSine); }
+
+/** sin(y) for |y| <= pi/2 radians. */
+inline float sineOfQuarterRadians (float y) noexcept { return oddSine (y, radianSine); }
 
 /** Arguments in turns beyond this go to the library (roundToInteger's range, with margin). */
 inline constexpr float maxTurns = 1048576.0f; // 2^20
@@ -125,7 +137,7 @@ inline float sin2Pi (float x) noexcept
     return fastmath::sineOfQuarterTurn (s);
 }
 
-/** cos(2 pi x) for |x| <= 2^20 turns; max abs error 1.7e-7. */
+/** cos(2 pi x) for |x| <= 2^20 turns; max abs error 1.9e-7. */
 inline float cos2Pi (float x) noexcept
 {
     if (! (std::abs (x) <= fastmath::maxTurns))
@@ -215,7 +227,7 @@ inline float tanhFast (float x) noexcept
     constexpr float limit = 9.0f;
     const double c = std::min (std::max (x, -limit), limit);
     const double t = c * c;
-    return (float) (c * fastmath::polynomialInDouble (fastmath::tanhNumerator, t)
-                    / fastmath::polynomialInDouble (fastmath::tanhDenominator, t));
+    return (float) (c * fastmath::quarticInDouble (fastmath::tanhNumerator, t)
+                    / fastmath::quarticInDouble (fastmath::tanhDenominator, t));
 }
 } // namespace zelvane::dsp

@@ -45,7 +45,7 @@ TEST (FastMath, TurnSineAndCosineStayWithinFloatPrecision)
     for (const auto range : { 1.0, 16.5, 1000.0 })
     {
         EXPECT_LT (worstError (sin2Pi, sinReference, -range, range, points, false), 1.8e-7) << range;
-        EXPECT_LT (worstError (cos2Pi, cosReference, -range, range, points, false), 1.8e-7) << range;
+        EXPECT_LT (worstError (cos2Pi, cosReference, -range, range, points, false), 2.0e-7) << range;
     }
 
     // Never past the peaks, which the library's float sine never passes either.
