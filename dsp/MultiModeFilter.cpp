@@ -141,8 +141,8 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
                       : prewarpedGain (clampFilterCutoff (cutoffHz, state.sampleRate), state.sampleRate);
 
         ladder.gains = OnePoleGains::forGain (ladder.g);
-        diode.gains = OnePoleGains::forGain (diode.g);
-        state.gains = OnePoleGains::forGain (state.g);
+        diode.gains = exactlyEqual (diode.g, ladder.g) ? ladder.gains : OnePoleGains::forGain (diode.g);
+        state.gains = exactlyEqual (state.g, ladder.g) ? ladder.gains : OnePoleGains::forGain (state.g);
 
         cachedCutoffHz = cutoffHz;
         cachedRates[filterLadder] = ladder.sampleRate;
