@@ -57,8 +57,10 @@ float PdOscillator::nextDriftValue() noexcept
     constexpr std::uint64_t mask48 = (1ULL << 48) - 1;
     driftRng = (driftRng * multiplier + 11ULL) & mask48;
 
-    const double unit = std::min ((double) (std::uint32_t) (driftRng >> 16) * 0x1.0p-32, 0.9999999);
-    return (float) unit * 2.0f - 1.0f;
+    // Rounded straight to float: the same value as rounding the exact double, and the cap
+    // lands on the same float either way.
+    const float unit = std::min ((float) (std::uint32_t) (driftRng >> 16) * 0x1.0p-32f, (float) 0.9999999);
+    return unit * 2.0f - 1.0f;
 }
 
 float PdOscillator::rawWave (float atPhase, float dcw) const noexcept

@@ -13,10 +13,13 @@ constexpr float twoPi = 6.283185307179586f;
 inline float fractionalPart (float x) noexcept { return x - std::floor (x); }
 
 /** Phase that runs through the first half of the cosine cycle within the fraction m of the
-    period and through the second half in the rest (saw and sinepulse). */
+    period and through the second half in the rest (saw and sinepulse): p plus the smaller of
+    two straight lines, which is the one for the side of m that p is on, so only its slope
+    (one division) is worked out. */
 inline float compressedPhase (float p, float m) noexcept
 {
-    return p + std::min ((0.5f - m) / (1.0f - m) * (1.0f - p), (0.5f - m) / m * p);
+    const float bend = 0.5f - m;
+    return p + (p < m ? bend / m * p : bend / (1.0f - m) * (1.0f - p));
 }
 
 constexpr int loudnessPhaseCount = 4096;

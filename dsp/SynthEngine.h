@@ -4,6 +4,7 @@
 #include "dsp/DriveStage.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/EngineParameters.h"
+#include "dsp/FastMath.h"
 #include "dsp/Lfo.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/ModulationTypes.h"
@@ -196,7 +197,8 @@ private:
         }
     };
 
-    static float exp2Of (float x) noexcept { return std::exp2 (x); }
+    /** 2^x to within 2e-7 relative: the cutoff moves every sample under modulation. */
+    static float exp2Of (float x) noexcept { return exp2Fast (x); }
 
     LastValueCache<midiNoteToHz> noteFrequency;
     LastValueCache<exp2Of> pitchRatio, detuneRatio, cutoffRatio;
