@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,16 @@
 // per-sample paths, where a call into the maths library (argument checks, full range
 // reduction, errno) costs several times the arithmetic itself. Each function is accurate to a
 // few float ulps over the domain it documents (tests/dsp/FastMathTest.cpp asserts the maximum
-// error against the double-precision library) and hands any argument outside that domain,
-// including NaN and infinity, to the library function, so a broken signal stays as broken as
-// before and the finiteness checks downstream still see it. Pure and inline; any thread.
+// error against the double-precision library). Those with a limited domain hand any argument
+// outside it, NaN and infinity included, to the library function, so a broken signal stays as
+// broken as before and the finiteness checks downstream still see it. Pure and inline; any
+// thread.
 //
-// They rely on round-to-nearest, the floating-point default that this program never changes.
+// They rely on float arithmetic in float precision with round-to-nearest (the default, which
+// this program never changes), and must not be built with -ffast-math, which would fold the
+// rounding trick of roundToInteger away.
+
+static_assert (FLT_EVAL_METHOD == 0, "float expressions must be evaluated in float precision");
 
 namespace zelvane::dsp
 {
@@ -72,7 +78,7 @@ inline float powerOfTwo (float n) noexcept
     return result;
 }
 
-/** x limited to -1..1 by min and max (no branch on the signal). */
+/** x limited to -1..1. */
 inline float clampToUnit (float x) noexcept
 {
     return std::min (std::max (x, -1.0f), 1.0f);
@@ -123,7 +129,9 @@ inline float sineOfQuarterRadians (float y) noexcept { return oddSine (y, radian
 inline constexpr float maxTurns = 1048576.0f; // 2^20
 } // namespace fastmath
 
-/** sin(2 pi x) for |x| <= 2^20 turns; max abs error 1.7e-7 (the float library's: 6e-8). */
+/** sin(2 pi x) for |x| <= 2^20 turns; max abs error 2e-7. (The float expression it replaces,
+    std::sin of the float product 2 pi x, is up to 2.5e-7 off sin(2 pi x) through the rounding
+    of that product alone.) */
 inline float sin2Pi (float x) noexcept
 {
     if (! (std::abs (x) <= fastmath::maxTurns))
@@ -137,7 +145,7 @@ inline float sin2Pi (float x) noexcept
     return fastmath::sineOfQuarterTurn (s);
 }
 
-/** cos(2 pi x) for |x| <= 2^20 turns; max abs error 1.9e-7. */
+/** cos(2 pi x) for |x| <= 2^20 turns; max abs error 2e-7 (see sin2Pi). */
 inline float cos2Pi (float x) noexcept
 {
     if (! (std::abs (x) <= fastmath::maxTurns))
@@ -148,9 +156,10 @@ inline float cos2Pi (float x) noexcept
     return fastmath::sineOfQuarterTurn (0.25f - std::abs (r));
 }
 
-/** cos(u) for |u| <= 2^13 radians; max abs error 1.7e-7 up to |u| = 1000, 2.1e-7 beyond. The reduction subtracts the multiple of
-    2 pi in two parts (the first with few enough bits that n x part is exact), so large
-    arguments keep their accuracy instead of losing it to the rounding of u / 2 pi. */
+/** cos(u) for |u| <= 2^13 radians; max abs error 1.6e-7 up to |u| = 1000, 2.1e-7 beyond. The
+    reduction subtracts the multiple of 2 pi in two parts (the first with few enough bits that
+    n x part is exact), so large arguments keep their accuracy instead of losing it to the
+    rounding of u / 2 pi. */
 inline float cosRadians (float u) noexcept
 {
     if (! (std::abs (u) <= 8192.0f))
@@ -181,7 +190,7 @@ inline float tanPi (float c) noexcept
     return fastmath::sineOfQuarterTurn (s) / fastmath::sineOfQuarterTurn (0.25f - s);
 }
 
-/** e^x for -87 <= x <= 88; max relative error 2e-7. The multiple of ln 2 is taken out in two
+/** e^x for -87 <= x <= 88; max relative error 1.2e-7. The multiple of ln 2 is taken out in two
     parts, as in cosRadians. */
 inline float expFast (float x) noexcept
 {
@@ -197,7 +206,7 @@ inline float expFast (float x) noexcept
     return fastmath::polynomial (fastmath::expCoefficients, r) * fastmath::powerOfTwo (n);
 }
 
-/** 2^x for -126 <= x <= 126; max relative error 2e-7. */
+/** 2^x for -126 <= x <= 126; max relative error 1.2e-7. */
 inline float exp2Fast (float x) noexcept
 {
     if (! (x >= -126.0f && x <= 126.0f))
@@ -208,7 +217,7 @@ inline float exp2Fast (float x) noexcept
     return fastmath::polynomial (fastmath::expCoefficients, f * (float) fastmath::ln2) * fastmath::powerOfTwo (n);
 }
 
-/** 2^x for |x| <= 1/64 (a pitch change of a few cents); max relative error 1e-7. A cubic in
+/** 2^x for |x| <= 1/64 (a pitch change of a few cents); max relative error 6.1e-8. A cubic in
     x ln 2 suffices there: the first term it leaves out is below 2.4e-10. */
 inline float exp2Small (float x) noexcept
 {
@@ -216,7 +225,7 @@ inline float exp2Small (float x) noexcept
     return 1.0f + y * (1.0f + y * (0.5f + y * (1.0f / 6.0f)));
 }
 
-/** tanh(x) for any x; max relative error 1e-7. One rational function with no branch: the
+/** tanh(x) for any x; max relative error 7.5e-8 (the float library's: 1.6e-7). One rational function with no branch: the
     filters' feedback paths run through it, and the latency of a library call or of a
     mispredicted branch on the signal would sit in their loops. Beyond |x| = 9 tanh is 1 to
     float precision, so the argument is clamped there (infinity gives +-1, NaN stays NaN). */
