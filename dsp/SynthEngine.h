@@ -222,7 +222,8 @@ private:
     };
     MakeUpCache makeUpGain;
 
-    /** Noise samples drawn per host sample: one added after the chain, one per oversampled sample before it. */
+    /** Noise samples drawn per host sample: one added after the chain and one per oversampled
+        sample before it. */
     static constexpr int noiseDrawsPerHostSample = 3;
 
     juce::AudioBuffer<float> workBuffer;
