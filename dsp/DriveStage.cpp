@@ -1,5 +1,6 @@
 #include "dsp/DriveStage.h"
 #include "dsp/DspHelpers.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,25 @@ constexpr float foldEqualInputLimit = 1.0e-4f;
 
 float diodeExp (float v) noexcept
 {
-    return std::exp (std::clamp (v * inverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
+    return expFast (std::clamp (v * inverseThermalVoltage, -diodeExponentLimit, diodeExponentLimit));
+}
+
+/** Input gain of the fold for a linear drive amount. */
+float foldGain (float amount) noexcept
+{
+    return (amount - 1.0f) * foldGainPerDrive + 1.0f;
+}
+
+/** The fold for the scaled inputs u = k x and u1 = k x[n-1], given cos(u) and cos(u1). */
+float foldOfScaledInputs (float u, float u1, float cosU, float cosU1) noexcept
+{
+    const float difference = u - u1;
+
+    if (std::abs (difference) < foldEqualInputLimit)
+        return foldOutputLevel * std::sin (u);
+
+    // Mean of sin over [u1, u]: the antiderivative difference of -cos.
+    return foldOutputLevel * (cosU1 - cosU) / difference;
 }
 } // namespace
 
@@ -66,7 +85,7 @@ float softDriveCurve (float x, float amount) noexcept
     if (amount <= unityAmountLimit)
         return x;
 
-    return std::tanh (amount * x) / amount;
+    return tanhFast (amount * x) / amount;
 }
 
 float diodeDriveCurve (float x, float amount) noexcept
@@ -93,16 +112,10 @@ float foldDriveCurve (float x, float previousInput, float amount) noexcept
     if (amount <= unityAmountLimit)
         return x;
 
-    const float k = (amount - 1.0f) * foldGainPerDrive + 1.0f;
+    const float k = foldGain (amount);
     const float u = k * x;
     const float u1 = k * previousInput;
-    const float difference = u - u1;
-
-    if (std::abs (difference) < foldEqualInputLimit)
-        return foldOutputLevel * std::sin (u);
-
-    // Mean of sin over [u1, u]: the antiderivative difference of -cos.
-    return foldOutputLevel * (std::cos (u1) - std::cos (u)) / difference;
+    return foldOfScaledInputs (u, u1, cosRadians (u), cosRadians (u1));
 }
 
 float driveCurve (int model, float x, float previousInput, float amount) noexcept
@@ -158,17 +171,34 @@ float DriveStage::shape (int modelIndex, float x) const noexcept
     return driveCurve (modelIndex, x, lastInput, driveAmount);
 }
 
+float DriveStage::run (int modelIndex, float x) noexcept
+{
+    if (modelIndex != driveFold || driveAmount <= unityAmountLimit)
+        return shape (modelIndex, x);
+
+    // The fold needs cos(k x[n-1]), which the previous sample computed as its cos(k x) unless
+    // the drive has moved since: reuse it. Same function, same argument, so the same result as
+    // foldDriveCurve gives.
+    const float k = foldGain (driveAmount);
+    const float u = k * x;
+    const float u1 = k * lastInput;
+    const float cosU1 = exactlyEqual (u1, foldMemory.argument) ? foldMemory.cosine : cosRadians (u1);
+    const float cosU = cosRadians (u);
+    foldMemory = { u, cosU };
+    return foldOfScaledInputs (u, u1, cosU, cosU1);
+}
+
 float DriveStage::process (float x) noexcept
 {
     if (fadeRemaining <= 0)
     {
-        const float y = shape (model, x);
+        const float y = run (model, x);
         lastInput = x;
         return y;
     }
 
-    const float incoming = shape (model, x);
-    const float outgoing = shape (previousModel, x);
+    const float incoming = run (model, x);
+    const float outgoing = run (previousModel, x);
     const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
     lastInput = x;
     --fadeRemaining;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 namespace zelvane::dsp
 {
 /** Saturation models, in the order of the "driveMode" choice list. */
@@ -79,5 +81,17 @@ public:
     float lastInput = 0.0f;        ///< previous input sample (for the fold model)
     int fadeLength = 1;            ///< model crossfade length in samples
     int fadeRemaining = 0;         ///< samples left of the running crossfade
+
+private:
+    /** shape() for process: the same result, with the fold's cosine carried between samples. */
+    float run (int modelIndex, float x) noexcept;
+
+    /** The fold's latest scaled input and its cosine. */
+    struct FoldMemory
+    {
+        float argument = std::numeric_limits<float>::quiet_NaN();
+        float cosine = 0.0f;
+    };
+    FoldMemory foldMemory;
 };
 } // namespace zelvane::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include <cmath>
 #include <functional>
 
@@ -11,7 +12,7 @@ namespace zelvane::dsp
 inline float flushDenormal (float x) noexcept
 {
     constexpr float threshold = 1.0e-15f;
-    return (x < threshold && x > -threshold) ? 0.0f : x;
+    return std::abs (x) < threshold ? 0.0f : x;
 }
 
 /** Bit-for-bit comparison of two values, for caches that must only skip work on an exact
@@ -29,9 +30,8 @@ struct CrossfadeWeights
 
 inline CrossfadeWeights equalPowerWeights (int remaining, int length) noexcept
 {
-    constexpr float halfPi = 1.57079632679f;
     const float safeLength = static_cast<float> (length > 0 ? length : 1);
-    const float theta = (1.0f - static_cast<float> (remaining) / safeLength) * halfPi;
-    return { std::cos (theta), std::sin (theta) };
+    const float quarterTurns = (1.0f - static_cast<float> (remaining) / safeLength) * 0.25f; // theta / 2 pi
+    return { cos2Pi (quarterTurns), sin2Pi (quarterTurns) };
 }
 } // namespace zelvane::dsp

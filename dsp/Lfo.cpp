@@ -1,4 +1,5 @@
 #include "dsp/Lfo.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr float twoPi = 6.28318530718f;
 constexpr float minFreeRateHz = 0.001f;
 constexpr float maxFreeRateHz = 200.0f;
 constexpr float minSyncBeats = 1.0f / 32.0f;
@@ -52,7 +52,7 @@ float lfoShapeValue (int shape, float q, float heldValue) noexcept
 {
     switch (shape)
     {
-        case lfoSine:          return std::sin (twoPi * q);
+        case lfoSine:          return sin2Pi (q);
         case lfoTriangle:      return q < 0.5f ? 4.0f * q - 1.0f : 3.0f - 4.0f * q;
         case lfoSquare:        return q < 0.5f ? 1.0f : -1.0f;
         case lfoSampleAndHold: return heldValue;

@@ -1,5 +1,6 @@
 #include "dsp/MultiModeFilter.h"
 #include "dsp/DspHelpers.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
 constexpr float maxCutoffFractionOfRate = 0.45f;
 constexpr float minCutoffHz = 20.0f;
 
@@ -18,9 +18,17 @@ constexpr float diodeOutputTrim = 0.95f;
 constexpr float diodeNegativeKnee = 0.85f;
 constexpr float stateOutputTrim = 0.85f;
 
+/** tan(pi fc / sr). The cutoff is clamped below half the rate first, so float precision holds. */
 float prewarpedGain (float cutoffHz, double sampleRate) noexcept
 {
-    return static_cast<float> (std::tan (pi * static_cast<double> (cutoffHz) / sampleRate));
+    return tanPi (static_cast<float> (static_cast<double> (cutoffHz) / sampleRate));
+}
+
+/** The feedback k x tanh(s). Without resonance (k = 0) the term is 0 whatever tanh gives for the
+    finite s (the states are reset whenever they stop being finite), so the tanh is skipped. */
+inline float saturatedFeedback (float k, float s) noexcept
+{
+    return k > 0.0f ? k * tanhFast (s) : 0.0f;
 }
 
 /** Zero-delay-feedback one-pole low-pass with trapezoidal state; returns the stage output. */
@@ -33,9 +41,10 @@ inline float onePole (float in, float& s, float bigG) noexcept
 }
 
 /** Estimated sum of the four stage states as seen by the feedback path. */
-inline float feedbackEstimate (float bigG, float g, float s1, float s2, float s3, float s4) noexcept
+inline float feedbackEstimate (const MultiModeFilter::OnePoleGains& gains, float s1, float s2, float s3, float s4) noexcept
 {
-    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) / (1.0f + g);
+    const float bigG = gains.bigG;
+    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) * gains.inverseOnePlusG;
 }
 } // namespace
 
@@ -52,8 +61,8 @@ float clampFilterCutoff (float cutoffHz, double sampleRate) noexcept
 std::array<float, numPhaserStages> phaserCornerFrequencies (float centreHz, double sampleRate) noexcept
 {
     const float centre = clampFilterCutoff (centreHz, sampleRate);
-    // (2c / (c/2))^(1/5) = 4^(1/5): five equal ratios from c/2 up to 2c.
-    const float ratio = std::pow (2.0f * centre / std::max (1.0f, centre * 0.5f), 0.2f);
+    // (2c / (c/2))^(1/5) = 4^(1/5): five equal ratios from c/2 up to 2c (c is at least 20 Hz).
+    const float ratio = std::pow (4.0f, 0.2f);
 
     std::array<float, numPhaserStages> corners {};
     float corner = centre * 0.5f;
@@ -71,6 +80,7 @@ void MultiModeFilter::prepare (double newSampleRate, int crossfadeLengthSamples)
     setSampleRate (newSampleRate);
     fadeLength = std::max (1, crossfadeLengthSamples);
     reset();
+    cachedCutoffHz = cachedPhaserCutoffHz = -1.0f;
 }
 
 void MultiModeFilter::setSampleRate (double newSampleRate) noexcept
@@ -96,42 +106,80 @@ void MultiModeFilter::reset() noexcept
     fadeRemaining = 0;
 }
 
-bool MultiModeFilter::coefficientsMatch (float cutoffHz) const noexcept
+bool MultiModeFilter::ladderCoefficientsMatch (float cutoffHz) const noexcept
 {
     return exactlyEqual (cutoffHz, cachedCutoffHz)
         && exactlyEqual (cachedRates[filterLadder], ladder.sampleRate)
         && exactlyEqual (cachedRates[filterDiode], diode.sampleRate)
-        && exactlyEqual (cachedRates[filterState], state.sampleRate)
-        && exactlyEqual (cachedRates[filterPhase], phase.sampleRate);
+        && exactlyEqual (cachedRates[filterState], state.sampleRate);
 }
 
-void MultiModeFilter::setCutoff (float cutoffHz) noexcept
+bool MultiModeFilter::phaserCoefficientsMatch (float cutoffHz) const noexcept
 {
-    if (! std::isfinite (cutoffHz) || coefficientsMatch (cutoffHz))
-        return;
+    return exactlyEqual (cutoffHz, cachedPhaserCutoffHz) && exactlyEqual (cachedRates[filterPhase], phase.sampleRate);
+}
 
-    ladder.g = prewarpedGain (clampFilterCutoff (cutoffHz, ladder.sampleRate), ladder.sampleRate);
+bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
+{
+    if (! std::isfinite (cutoffHz))
+        return false;
 
-    // The groups share one rate in practice; only recompute the tangent when they differ.
-    diode.g = exactlyEqual (diode.sampleRate, ladder.sampleRate)
-                  ? ladder.g
-                  : prewarpedGain (clampFilterCutoff (cutoffHz, diode.sampleRate), diode.sampleRate);
-    diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
+    bool changed = false;
 
-    state.g = exactlyEqual (state.sampleRate, ladder.sampleRate)
-                  ? ladder.g
-                  : prewarpedGain (clampFilterCutoff (cutoffHz, state.sampleRate), state.sampleRate);
-
-    phase.centre = clampFilterCutoff (cutoffHz, phase.sampleRate);
-    const auto corners = phaserCornerFrequencies (phase.centre, phase.sampleRate);
-    for (int i = 0; i < numPhaserStages; ++i)
+    if (! ladderCoefficientsMatch (cutoffHz))
     {
-        const float t = prewarpedGain (corners[(size_t) i], phase.sampleRate);
-        phase.a[(size_t) i] = (1.0f - t) / (1.0f + t);
+        ladder.g = prewarpedGain (clampFilterCutoff (cutoffHz, ladder.sampleRate), ladder.sampleRate);
+
+        // The groups share one rate in practice; only recompute the tangent when they differ.
+        diode.g = exactlyEqual (diode.sampleRate, ladder.sampleRate)
+                      ? ladder.g
+                      : prewarpedGain (clampFilterCutoff (cutoffHz, diode.sampleRate), diode.sampleRate);
+        diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
+
+        state.g = exactlyEqual (state.sampleRate, ladder.sampleRate)
+                      ? ladder.g
+                      : prewarpedGain (clampFilterCutoff (cutoffHz, state.sampleRate), state.sampleRate);
+
+        ladder.gains = OnePoleGains::forGain (ladder.g);
+        diode.gains = exactlyEqual (diode.g, ladder.g) ? ladder.gains : OnePoleGains::forGain (diode.g);
+        state.gains = exactlyEqual (state.g, ladder.g) ? ladder.gains : OnePoleGains::forGain (state.g);
+
+        cachedCutoffHz = cutoffHz;
+        cachedRates[filterLadder] = ladder.sampleRate;
+        cachedRates[filterDiode] = diode.sampleRate;
+        cachedRates[filterState] = state.sampleRate;
+        changed = true;
     }
 
-    cachedCutoffHz = cutoffHz;
-    cachedRates = { ladder.sampleRate, diode.sampleRate, state.sampleRate, phase.sampleRate };
+    if (includePhaser && ! phaserCoefficientsMatch (cutoffHz))
+    {
+        phase.centre = clampFilterCutoff (cutoffHz, phase.sampleRate);
+        const auto corners = phaserCornerFrequencies (phase.centre, phase.sampleRate);
+        for (int i = 0; i < numPhaserStages; ++i)
+        {
+            const float t = prewarpedGain (corners[(size_t) i], phase.sampleRate);
+            phase.a[(size_t) i] = (1.0f - t) / (1.0f + t);
+        }
+
+        cachedPhaserCutoffHz = cutoffHz;
+        cachedRates[filterPhase] = phase.sampleRate;
+        changed = true;
+    }
+
+    return changed;
+}
+
+void MultiModeFilter::copyCoefficientsFrom (const MultiModeFilter& other) noexcept
+{
+    ladder.g = other.ladder.g;
+    ladder.gains = other.ladder.gains;
+    diode.g = other.diode.g;
+    diode.gains = other.diode.gains;
+    diode.lowCoefficient = other.diode.lowCoefficient;
+    state.g = other.state.g;
+    state.gains = other.state.gains;
+    phase.centre = other.phase.centre;
+    phase.a = other.phase.a;
 }
 
 void MultiModeFilter::setResonance (float q) noexcept
@@ -190,11 +238,11 @@ float MultiModeFilter::processModel (int modelIndex, float x) noexcept
 float MultiModeFilter::processLadder (float x) noexcept
 {
     auto& m = ladder;
-    const float bigG = m.g / (1.0f + m.g);
-    const float s = feedbackEstimate (bigG, m.g, m.s1, m.s2, m.s3, m.s4);
+    const float bigG = m.gains.bigG;
+    const float s = feedbackEstimate (m.gains, m.s1, m.s2, m.s3, m.s4);
 
     // The input gain 1 + k/2 keeps the pass band near unity as resonance rises.
-    const float in = (1.0f + 0.5f * m.k) * x - m.k * std::tanh (s);
+    const float in = (1.0f + 0.5f * m.k) * x - saturatedFeedback (m.k, s);
     const float y = onePole (onePole (onePole (onePole (in, m.s1, bigG), m.s2, bigG), m.s3, bigG), m.s4, bigG);
 
     if (! std::isfinite (y))
@@ -208,12 +256,15 @@ float MultiModeFilter::processLadder (float x) noexcept
 float MultiModeFilter::processDiode (float x) noexcept
 {
     auto& m = diode;
-    const float bigG = m.g / (1.0f + m.g);
-    const float s = feedbackEstimate (bigG, m.g, m.d1, m.d2, m.d3, m.d4);
+    const float bigG = m.gains.bigG;
+    const float s = feedbackEstimate (m.gains, m.d1, m.d2, m.d3, m.d4);
 
-    // Softer knee on the negative side: the feedback saturates asymmetrically.
-    const float t = s >= 0.0f ? std::tanh (s) : diodeNegativeKnee * std::tanh (s / diodeNegativeKnee);
-    const float in = x - m.k * t;
+    // Softer knee on the negative side: the feedback saturates asymmetrically. Chosen by
+    // selects rather than a branch, which the sign changes of an audio signal would mispredict.
+    const bool positive = s >= 0.0f;
+    const float knee = positive ? 1.0f : diodeNegativeKnee;
+    const float inverseKnee = positive ? 1.0f : 1.0f / diodeNegativeKnee;
+    const float in = x - knee * saturatedFeedback (m.k, s * inverseKnee);
     const float y = onePole (onePole (onePole (onePole (in, m.d1, bigG), m.d2, bigG), m.d3, bigG), m.d4, bigG);
 
     m.lowState = flushDenormal (m.lowState + (y - m.lowState) * m.lowCoefficient);
@@ -230,10 +281,10 @@ float MultiModeFilter::processDiode (float x) noexcept
 float MultiModeFilter::processState (float x) noexcept
 {
     auto& m = state;
-    const float bigG = m.g / (1.0f + m.g);
+    const float bigG = m.gains.bigG;
 
     // Feedback from the last stage's state before this sample.
-    const float in = x - m.k * std::tanh (m.t4);
+    const float in = x - saturatedFeedback (m.k, m.t4);
     const float y = onePole (onePole (onePole (onePole (in, m.t1, bigG), m.t2, bigG), m.t3, bigG), m.t4, bigG);
     const float out = y * stateOutputTrim;
 

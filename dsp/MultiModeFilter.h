@@ -42,7 +42,8 @@ public:
     MultiModeFilter() = default;
 
     /** Sets every model's rate and the crossfade length (samples, at least 1) and clears the
-        running state. Coefficients are recomputed at the next setCutoff. */
+        running state. Coefficients are recomputed at the next setCutoff, even for the same
+        cutoff. */
     void prepare (double newSampleRate, int crossfadeLengthSamples) noexcept;
 
     /** Sets every model's rate (Hz); a non-positive or non-finite rate is ignored. */
@@ -53,8 +54,18 @@ public:
     void reset() noexcept;
 
     /** Computes the coefficients of all four models for a cutoff in Hz (clamped per model,
-        see clampFilterCutoff). A non-finite cutoff is ignored. */
-    void setCutoff (float cutoffHz) noexcept;
+        see clampFilterCutoff). A non-finite cutoff is ignored. With includePhaser false the
+        phaser's six tangents are left for a later call that includes them (the phaser's
+        coefficients then stay those of an earlier cutoff, so only pass false while no stage
+        runs the phaser). Returns true when any coefficient was recomputed. */
+    bool setCutoff (float cutoffHz, bool includePhaser = true) noexcept;
+
+    /** True while process runs `modelIndex`: the present model, or the outgoing one of a
+        crossfade. */
+    bool isRunning (int modelIndex) const noexcept
+    {
+        return model == modelIndex || (fadeRemaining > 0 && previousModel == modelIndex);
+    }
 
     /** Sets every model's feedback from resonance q (clamped to 0..1). */
     void setResonance (float q) noexcept;
@@ -75,10 +86,25 @@ public:
 
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
+    /** Takes every coefficient set by setCutoff (not the resonance, states or model) from a
+        filter running at the same rate. */
+    void copyCoefficientsFrom (const MultiModeFilter& other) noexcept;
+
+    /** What the four-pole models derive from their g, worked out once per cutoff rather than
+        per sample. */
+    struct OnePoleGains
+    {
+        float bigG = 0.0f;            ///< g / (1 + g), the trapezoidal one-pole's gain
+        float inverseOnePlusG = 1.0f; ///< 1 / (1 + g), scales the feedback estimate
+
+        static OnePoleGains forGain (float g) noexcept { return { g / (1.0f + g), 1.0f / (1.0f + g) }; }
+    };
+
     struct Ladder
     {
         double sampleRate = 44100.0;
         float g = 0.0f;  ///< tan(pi fc / sr)
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..3.95
         float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
     };
@@ -87,6 +113,7 @@ public:
     {
         double sampleRate = 44100.0;
         float g = 0.0f;
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..4.2
         float d1 = 0.0f, d2 = 0.0f, d3 = 0.0f, d4 = 0.0f;
         float lowState = 0.0f;        ///< 30 Hz one-pole that thins the low end
@@ -97,6 +124,7 @@ public:
     {
         double sampleRate = 44100.0;
         float g = 0.0f;
+        OnePoleGains gains;
         float k = 0.0f;  ///< feedback, 0..0.95
         float t1 = 0.0f, t2 = 0.0f, t3 = 0.0f, t4 = 0.0f;
     };
@@ -126,11 +154,14 @@ private:
     float processState (float x) noexcept;
     float processPhase (float x) noexcept;
 
-    bool coefficientsMatch (float cutoffHz) const noexcept;
+    bool ladderCoefficientsMatch (float cutoffHz) const noexcept;
+    bool phaserCoefficientsMatch (float cutoffHz) const noexcept;
 
-    // Cutoff and rates of the last coefficient update; a repeat skips the tangents (the
-    // engine calls setCutoff every sample, mostly with an unchanged value). Negative = none.
+    // Cutoffs and rates of the last coefficient updates (of the ladder, diode and state models,
+    // and of the phaser); a repeat skips the tangents (the engine calls setCutoff every sample,
+    // mostly with an unchanged value). Negative = none.
     float cachedCutoffHz = -1.0f;
+    float cachedPhaserCutoffHz = -1.0f;
     std::array<double, numFilterModels> cachedRates {};
 };
 } // namespace zelvane::dsp

@@ -51,6 +51,10 @@ public:
     /** Next sample, roughly -1..1; 0 for an unknown colour. */
     float nextSample() noexcept;
 
+    /** The next numSamples samples into destination, the same values as that many nextSample
+        calls would give. */
+    void fill (float* destination, int numSamples) noexcept;
+
     static constexpr std::uint32_t defaultSeed = 0xC0FFEE13u;
 
     double sampleRate = 44100.0;

@@ -1,5 +1,6 @@
 #include "dsp/PdOscillator.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/PhaseDistortion.h"
 #include <algorithm>
 #include <cmath>
@@ -56,8 +57,10 @@ float PdOscillator::nextDriftValue() noexcept
     constexpr std::uint64_t mask48 = (1ULL << 48) - 1;
     driftRng = (driftRng * multiplier + 11ULL) & mask48;
 
-    const double unit = std::min ((double) (std::uint32_t) (driftRng >> 16) * 0x1.0p-32, 0.9999999);
-    return (float) unit * 2.0f - 1.0f;
+    // Rounded straight to float: the same value as rounding the exact double, and the cap
+    // lands on the same float either way.
+    const float unit = std::min ((float) (std::uint32_t) (driftRng >> 16) * 0x1.0p-32f, (float) 0.9999999);
+    return unit * 2.0f - 1.0f;
 }
 
 float PdOscillator::rawWave (float atPhase, float dcw) const noexcept
@@ -76,7 +79,7 @@ float PdOscillator::nextSample() noexcept
     {
         driftState += (nextDriftValue() * driftNoiseGain - driftState) * driftCoefficient;
         driftState = std::clamp (driftState, -1.0f, 1.0f);
-        step *= std::pow (2.0f, driftAmount * driftState * driftOctavesAtFullScale);
+        step *= exp2Small (driftAmount * driftState * driftOctavesAtFullScale); // within +-15 cents
     }
     increment = std::isfinite (step) ? step : 0.0f; // a broken frequency holds the phase
     const float stepSize = std::abs (increment);    // the cycle may run backwards (negative Hz)

@@ -1,4 +1,5 @@
 #include "dsp/PhaseDistortion.h"
+#include "dsp/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +9,17 @@ namespace zelvane::dsp
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
-constexpr float pi = 3.141592653589793f;
 
 inline float fractionalPart (float x) noexcept { return x - std::floor (x); }
 
 /** Phase that runs through the first half of the cosine cycle within the fraction m of the
-    period and through the second half in the rest (saw and sinepulse). */
+    period and through the second half in the rest (saw and sinepulse): p plus the smaller of
+    two straight lines, which is the one for the side of m that p is on, so only its slope
+    (one division) is worked out. */
 inline float compressedPhase (float p, float m) noexcept
 {
-    return p + std::min ((0.5f - m) / (1.0f - m) * (1.0f - p), (0.5f - m) / m * p);
+    const float bend = 0.5f - m;
+    return p + (p < m ? bend / m * p : bend / (1.0f - m) * (1.0f - p));
 }
 
 constexpr int loudnessPhaseCount = 4096;
@@ -64,43 +67,43 @@ float phaseDistortionWave (int shape, float p, float dcw, float ratio) noexcept
         case saw:
         {
             const float m = std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
-            return std::cos (twoPi * compressedPhase (p, m));
+            return cos2Pi (compressedPhase (p, m));
         }
         case square:
         {
-            const float s = std::clamp (std::pow (d, 0.25f), 0.0f, 0.999f);
+            const float s = std::clamp (std::sqrt (std::sqrt (d)), 0.0f, 0.999f); // d^(1/4)
             const float u = fractionalPart (2.0f * p + 1.0f);
             float phi = u - std::min (s / (1.0f - s) * (1.0f - u), u);
             if (p >= 0.5f)
                 phi += 1.0f;
-            return std::cos (pi * phi);
+            return cos2Pi (0.5f * phi);
         }
         case pulse:
         {
             const float s = std::clamp (d, 0.0f, 0.99f);
-            return std::cos (twoPi * (p - std::min (s / (1.0f - s) * (1.0f - p), p)));
+            return cos2Pi (p - std::min (s / (1.0f - s) * (1.0f - p), p));
         }
         case sinePulse:
         {
             const float m = std::clamp (0.5f - 0.49f * d, 0.01f, 0.5f);
-            return std::cos (2.0f * twoPi * compressedPhase (p, m));
+            return cos2Pi (2.0f * compressedPhase (p, m));
         }
         case halfSine:
         {
             if (p < 0.5f)
-                return std::cos (twoPi * p);
+                return cos2Pi (p);
             const float m = std::clamp (0.5f - 0.5f * d, 0.01f, 0.5f);
-            return std::cos (twoPi * std::min ((p - 0.5f) * 0.5f / m + 0.5f, 1.0f));
+            return cos2Pi (std::min ((p - 0.5f) * 0.5f / m + 0.5f, 1.0f));
         }
         case resSaw:
-            return 1.0f - (0.5f - 0.5f * std::cos (twoPi * fractionalPart (h))) * 2.0f * (1.0f - p);
+            return 1.0f - (0.5f - 0.5f * cos2Pi (h)) * 2.0f * (1.0f - p);
         case resTriangle:
         {
             const float window = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
-            return window * (0.5f * std::cos (twoPi * fractionalPart (h)) + 0.5f) * 2.0f - 1.0f;
+            return window * (0.5f * cos2Pi (h) + 0.5f) * 2.0f - 1.0f;
         }
         case resTrapezoid:
-            return std::sin (twoPi * fractionalPart (h)) * std::min (2.0f * (1.0f - p), 1.0f);
+            return sin2Pi (h) * std::min (2.0f * (1.0f - p), 1.0f);
         case pwm:
             return p < 0.5f ? 1.0f : -1.0f;
         default:

@@ -1,5 +1,6 @@
 #include "dsp/SubOscillator.h"
 
+#include "dsp/FastMath.h"
 #include "dsp/PhaseDistortion.h"
 #include <cmath>
 
@@ -15,10 +16,8 @@ void SubOscillator::prepare (double newSampleRate) noexcept
 
 float SubOscillator::nextSample() noexcept
 {
-    constexpr float twoPi = 6.283185307179586f;
-
     const float value = shapeMode != 0 ? phaseDistortionWave (shape, phase, dcw, resonanceRatio) * loudness
-                                       : std::sin (twoPi * phase);
+                                       : sin2Pi (phase);
 
     phase += std::isfinite (increment) ? increment : 0.0f;
     if (! (phase >= 0.0f && phase < 1.0f))

@@ -78,7 +78,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR, &cutoffCoefficients })
         filter->prepare (rate2x, fadeLength);
-    sharedCutoff = -1.0f; // forces the first copy
+    // A prepared filter recomputes at the next setCutoff, which then copies to the stages.
 
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
@@ -104,13 +104,21 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     oversampler.initProcessing ((size_t) chunkCapacity);
     oversampler.reset();
 
+    // The voice renders straight into the oversampler's own 2x buffer. Its upward filter would
+    // only ever be fed silence (its state stays zero, and nothing downward reads it), so it runs
+    // once here, to hand out that buffer, which stays in place until the next initProcessing.
+    workBuffer.setSize (2, chunkCapacity);
+    workBuffer.clear();
+    juce::dsp::AudioBlock<float> silence (workBuffer);
+    oversampledBlock = oversampler.processSamplesUp (silence);
+
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseR.assign ((size_t) chunkCapacity, 0.0f);
+    noiseBlockL.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
+    noiseBlockR.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
 
     noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
-
-    workBuffer.setSize (2, chunkCapacity);
 
     bindParameters();
 

@@ -4,6 +4,7 @@
 #include "dsp/DriveStage.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/EngineParameters.h"
+#include "dsp/FastMath.h"
 #include "dsp/Lfo.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/ModulationTypes.h"
@@ -111,7 +112,6 @@ private:
     void finishDrivePositionFade();
     void setFilterResonance (MultiModeFilter& filter, float resonance) noexcept;
 
-    static void copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept;
     static float midiNoteToHz (float note) noexcept;
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
@@ -128,7 +128,6 @@ private:
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */
     MultiModeFilter cutoffCoefficients;
-    float sharedCutoff = -1.0f;
 
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
@@ -198,7 +197,8 @@ private:
         }
     };
 
-    static float exp2Of (float x) noexcept { return std::exp2 (x); }
+    /** 2^x to within 2e-7 relative: the cutoff moves every sample under modulation. */
+    static float exp2Of (float x) noexcept { return exp2Fast (x); }
 
     LastValueCache<midiNoteToHz> noteFrequency;
     LastValueCache<exp2Of> pitchRatio, detuneRatio, cutoffRatio;
@@ -222,7 +222,13 @@ private:
     };
     MakeUpCache makeUpGain;
 
+    /** Noise samples drawn per host sample: one added after the chain and one per oversampled
+        sample before it. */
+    static constexpr int noiseDrawsPerHostSample = 3;
+
     juce::AudioBuffer<float> workBuffer;
+    juce::dsp::AudioBlock<float> oversampledBlock; ///< the oversampler's 2x buffer, see prepare
     std::vector<float> ampGains, postNoiseL, postNoiseR;
+    std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };
 } // namespace zelvane::dsp

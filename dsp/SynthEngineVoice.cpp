@@ -34,16 +34,6 @@ float SynthEngine::nextLfoValue() noexcept
     return lfo.nextValue();
 }
 
-void SynthEngine::copyFilterCoefficients (const MultiModeFilter& from, MultiModeFilter& to) noexcept
-{
-    to.ladder.g = from.ladder.g;
-    to.diode.g = from.diode.g;
-    to.diode.lowCoefficient = from.diode.lowCoefficient;
-    to.state.g = from.state.g;
-    to.phase.centre = from.phase.centre;
-    to.phase.a = from.phase.a;
-}
-
 void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
 {
     filter.setResonance (resonance);
@@ -94,15 +84,16 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     settings.wideStereo = readChoice (params.stereoMode) == 0;
     settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
 
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
-
+    // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
     juce::dsp::AudioBlock<float> workBlock (workBuffer);
     auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
-    auto upBlock = oversampler.processSamplesUp (hostBlock);
-    upBlock.clear();
-    auto* upLeft = upBlock.getChannelPointer (0);
-    auto* upRight = upBlock.getChannelPointer (1);
+    auto* upLeft = oversampledBlock.getChannelPointer (0);
+    auto* upRight = oversampledBlock.getChannelPointer (1);
+
+    // A chunk's noise in one go, in the order the voice consumes it: per host sample the
+    // post-chain sample, then one per oversampled sample.
+    noiseL.fill (noiseBlockL.data(), noiseDrawsPerHostSample * n);
+    noiseR.fill (noiseBlockR.data(), noiseDrawsPerHostSample * n);
 
     float sourceValues[numModSources] {};
     float slotOutputs[4] {};
@@ -207,13 +198,14 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
 
         // One coefficient computation per host sample, shared by every filter stage (the four
-        // stages run at the same rate, so their coefficients for a cutoff are the same).
-        cutoffCoefficients.setCutoff (cutoff);
-        if (! exactlyEqual (cutoff, sharedCutoff))
+        // stages run at the same rate, so their coefficients for a cutoff are the same). The
+        // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
+        // coefficient whenever one changes, the twins while they run.
+        const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
+        if (cutoffCoefficients.setCutoff (cutoff, phaserRuns))
         {
-            sharedCutoff = cutoff;
-            copyFilterCoefficients (cutoffCoefficients, filterL);
-            copyFilterCoefficients (cutoffCoefficients, filterR);
+            filterL.copyCoefficientsFrom (cutoffCoefficients);
+            filterR.copyCoefficientsFrom (cutoffCoefficients);
         }
         setFilterResonance (filterL, resonance);
         setFilterResonance (filterR, resonance);
@@ -221,8 +213,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         if (positionFading)
         {
             twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
-            copyFilterCoefficients (cutoffCoefficients, twinFilterL);
-            copyFilterCoefficients (cutoffCoefficients, twinFilterR);
+            twinFilterL.copyCoefficientsFrom (cutoffCoefficients);
+            twinFilterR.copyCoefficientsFrom (cutoffCoefficients);
             setFilterResonance (twinFilterL, resonance);
             setFilterResonance (twinFilterR, resonance);
         }
@@ -240,8 +232,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto noiseGain = applyGainOffset (smoothers[smNoiseLevel].getNextValue(), mod[destNoiseLevel]);
         controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
         const auto noisePostGain = noiseRouting * noiseGain;
-        postNoiseL[(size_t) i] = noiseL.nextSample() * noisePostGain;
-        postNoiseR[(size_t) i] = noiseR.nextSample() * noisePostGain;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
+        postNoiseL[(size_t) i] = noiseBlockL[noiseIndex] * noisePostGain;
+        postNoiseR[(size_t) i] = noiseBlockR[noiseIndex] * noisePostGain;
 
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
@@ -297,8 +290,9 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         const auto o2R = osc2R.nextSample();
         const auto sL = subL.nextSample() * controls.subGain;
         const auto sR = subR.nextSample() * controls.subGain;
-        const auto nL = noiseL.nextSample() * controls.noisePreGain;
-        const auto nR = noiseR.nextSample() * controls.noisePreGain;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
+        const auto nL = noiseBlockL[noiseIndex] * controls.noisePreGain;
+        const auto nR = noiseBlockR[noiseIndex] * controls.noisePreGain;
 
         float left, right;
         if (settings.ringMode)
