@@ -182,10 +182,12 @@ void MultiModeFilter::copyCoefficientsFrom (const MultiModeFilter& other) noexce
     phase.a = other.phase.a;
 }
 
-void MultiModeFilter::setResonance (float q) noexcept
+void MultiModeFilter::applyResonance (float q) noexcept
 {
     if (! std::isfinite (q))
         return;
+
+    lastResonance = q;
 
     q = std::clamp (q, 0.0f, 1.0f);
     ladder.k = ladderFeedbackPerResonance * q;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/DspHelpers.h"
 #include <array>
+#include <limits>
 
 namespace zelvane::dsp
 {
@@ -67,8 +69,13 @@ public:
         return model == modelIndex || (fadeRemaining > 0 && previousModel == modelIndex);
     }
 
-    /** Sets every model's feedback from resonance q (clamped to 0..1). */
-    void setResonance (float q) noexcept;
+    /** Sets every model's feedback from resonance q (clamped to 0..1). The engine calls this
+        every sample, mostly with the same q, which then costs only the comparison. */
+    void setResonance (float q) noexcept
+    {
+        if (! exactlyEqual (q, lastResonance))
+            applyResonance (q);
+    }
 
     /** Switches to `newModel`; when it differs an equal-power crossfade of fadeLength samples
         follows, during which both models run with their own states. */
@@ -154,6 +161,8 @@ private:
     float processState (float x) noexcept;
     float processPhase (float x) noexcept;
 
+    void applyResonance (float q) noexcept;
+
     bool ladderCoefficientsMatch (float cutoffHz) const noexcept;
     bool phaserCoefficientsMatch (float cutoffHz) const noexcept;
 
@@ -163,5 +172,7 @@ private:
     float cachedCutoffHz = -1.0f;
     float cachedPhaserCutoffHz = -1.0f;
     std::array<double, numFilterModels> cachedRates {};
+
+    float lastResonance = std::numeric_limits<float>::quiet_NaN(); ///< q of the feedbacks set last
 };
 } // namespace zelvane::dsp

@@ -61,7 +61,8 @@ public:
     std::atomic<float> modSlotOutputs[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:
-    /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). */
+    /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). The filter
+        envelope's four stay last: they are the ones not stepped per sample. */
     enum Smoother : int
     {
         smOsc1Level, smOsc2Level, smSubLevel, smDrive, smOsc2Detune, smOsc2DetuneHz,
@@ -70,6 +71,19 @@ private:
         smNoiseLevel, smNoiseRouting, smOsc1PulseWidth, smOsc2PulseWidth, smDriveGain,
         smDriveEnabled, smFilterEnabled, smFilterAttack, smFilterDecay, smFilterSustain,
         smFilterRelease, numLinearSmoothers
+    };
+
+    /** The smoothers stepped every host sample; the filter envelope's four are read per chunk. */
+    static constexpr int numPerSampleSmoothers = smFilterAttack;
+
+    /** The present host sample's values of the per-sample smoothers and the cutoff. */
+    struct SmoothedControls
+    {
+        float values[numPerSampleSmoothers] {};
+        float cutoff = 0.0f;
+        bool ramping = false; ///< some smoother still moves; at rest the values are the targets
+
+        float operator[] (Smoother which) const noexcept { return values[which]; }
     };
 
     /** A crossfade counter in oversampled samples. */
@@ -105,6 +119,8 @@ private:
     void resetPhases (float osc2Start);
     void updateLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees);
     void updateLfoSettings();
+    void startSmoothedControls (SmoothedControls& controls) const noexcept;
+    void stepSmoothedControls (SmoothedControls& controls) noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                 const ChunkSettings& settings);

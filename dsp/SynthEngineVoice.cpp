@@ -34,6 +34,32 @@ float SynthEngine::nextLfoValue() noexcept
     return lfo.nextValue();
 }
 
+void SynthEngine::startSmoothedControls (SmoothedControls& controls) const noexcept
+{
+    controls.ramping = cutoffSmoother.isSmoothing();
+    for (int k = 0; k < numPerSampleSmoothers; ++k)
+    {
+        controls.values[k] = smoothers[k].getTargetValue();
+        controls.ramping = controls.ramping || smoothers[k].isSmoothing();
+    }
+    controls.cutoff = cutoffSmoother.getTargetValue();
+}
+
+void SynthEngine::stepSmoothedControls (SmoothedControls& controls) noexcept
+{
+    // A smoother at rest returns its target, which the values already hold.
+    if (! controls.ramping)
+        return;
+
+    controls.cutoff = cutoffSmoother.getNextValue();
+    controls.ramping = cutoffSmoother.isSmoothing();
+    for (int k = 0; k < numPerSampleSmoothers; ++k)
+    {
+        controls.values[k] = smoothers[k].getNextValue();
+        controls.ramping = controls.ramping || smoothers[k].isSmoothing();
+    }
+}
+
 void SynthEngine::setFilterResonance (MultiModeFilter& filter, float resonance) noexcept
 {
     filter.setResonance (resonance);
@@ -100,19 +126,23 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     ModAccumulators mod;
     SampleControls controls;
 
+    SmoothedControls smoothed;
+    startSmoothedControls (smoothed);
+
     for (int i = 0; i < n; ++i)
     {
+        stepSmoothedControls (smoothed);
         glideNote += (targetNote - glideNote) * glideCoefficient;
         const auto filterEnvValue = filterEnv.getNextSample();
-        const auto wheel = smoothers[smModWheel].getNextValue();
-        const auto pressure = smoothers[smAftertouch].getNextValue();
+        const auto wheel = smoothed[smModWheel];
+        const auto pressure = smoothed[smAftertouch];
         const auto dcwEnv1 = dcwModEnv1.getNextSample();
         const auto dcwEnv2 = dcwModEnv2.getNextSample();
 
-        const auto lfoRate = smoothers[smLfoRate].getNextValue();
-        const auto lfoPhase = smoothers[smLfoPhase].getNextValue();
+        const auto lfoRate = smoothed[smLfoRate];
+        const auto lfoPhase = smoothed[smLfoPhase];
         updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
-        const auto lfoDepth = smoothers[smLfoDepth].getNextValue();
+        const auto lfoDepth = smoothed[smLfoDepth];
         const auto lfoValue = nextLfoValue();
 
         sourceValues[sourceVelocity] = velocity;
@@ -130,12 +160,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
         // Pitch
-        const auto bendAndMod = mod[destPitch] + smoothers[smPitchBend].getNextValue();
+        const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
         const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
         const auto frequency = noteFrequency (glideNote) * ratio;
 
-        const auto detuneCents = smoothers[smOsc2Detune].getNextValue();
-        const auto detuneHz = smoothers[smOsc2DetuneHz].getNextValue();
+        const auto detuneCents = smoothed[smOsc2Detune];
+        const auto detuneHz = smoothed[smOsc2DetuneHz];
         float osc2LeftHz, osc2RightHz;
 
         if (settings.hzDetune)
@@ -158,44 +188,44 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         subL.increment = subR.increment = 0.5f * frequency * inverseOversampledRate;
 
         // Oscillator shaping
-        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc1Dcw].getNextValue() + mod[destOsc1Dcw]);
-        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothers[smOsc2Dcw].getNextValue() + mod[destOsc2Dcw]);
+        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
+        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
         osc1L.dcwDepth = osc1R.dcwDepth = dcw1;
         osc2L.dcwDepth = osc2R.dcwDepth = dcw2;
 
-        const auto drift = juce::jlimit (0.0f, 1.0f, smoothers[smDrift].getNextValue() + mod[destDrift]);
+        const auto drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
         osc1L.driftAmount = osc1R.driftAmount = osc2L.driftAmount = osc2R.driftAmount = drift;
 
-        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothers[smSubDcw].getNextValue() + mod[destSubDcw]);
+        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
 
-        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc1PulseWidth].getNextValue() + mod[destOsc1PulseWidth]);
-        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothers[smOsc2PulseWidth].getNextValue() + mod[destOsc2PulseWidth]);
+        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
+        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
         osc1L.pulseWidth = osc1R.pulseWidth = width1;
         osc2L.pulseWidth = osc2R.pulseWidth = width2;
 
-        controls.osc1Gain = applyGainOffset (smoothers[smOsc1Level].getNextValue(), mod[destOsc1Level]);
-        controls.osc2Gain = applyGainOffset (smoothers[smOsc2Level].getNextValue(), mod[destOsc2Level]);
-        controls.subGain = applyGainOffset (smoothers[smSubLevel].getNextValue(), mod[destSubLevel]);
+        controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
+        controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
+        controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
 
         // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
-        const auto driveDb = smoothers[smDrive].getNextValue() * velocityDriveScale + mod[destDrive];
+        const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
         const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
         const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
-        controls.driveTrim = smoothers[smDriveGain].getNextValue() * makeUp;
-        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothers[smDriveEnabled].getNextValue());
-        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothers[smFilterEnabled].getNextValue());
+        controls.driveTrim = smoothed[smDriveGain] * makeUp;
+        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
+        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
 
         const auto driveAmount = driveGainForDb (appliedDb);
         const auto positionFading = drivePositionFade.remaining > 0;
         driveL.driveAmount = driveR.driveAmount = driveAmount;
 
         // Filter
-        const auto envSemitones = (smoothers[smFilterEnvAmount].getNextValue() * velocityFilterScale + mod[destFilterEnv])
+        const auto envSemitones = (smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv])
                                   * filterEnvValue + mod[destCutoff];
-        const auto baseCutoff = cutoffSmoother.getNextValue();
+        const auto baseCutoff = smoothed.cutoff;
         const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
                                                                                : baseCutoff * cutoffRatio (envSemitones / 12.0f));
-        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothers[smReso].getNextValue() + mod[destResonance]);
+        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
 
         // One coefficient computation per host sample, shared by every filter stage (the four
         // stages run at the same rate, so their coefficients for a cutoff are the same). The
@@ -221,15 +251,15 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         // Amplitude
         const auto ampValue = ampEnv.getNextSample();
-        const auto outputGain = applyGainOffset (smoothers[smOutputGain].getNextValue(), mod[destOutput]);
+        const auto outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
         ampGains[(size_t) i] = outputGain * ampValue * mod.ampFactor;
 
         lfoRateMod = mod[destLfo1Rate];
         lfoDepthMod = mod[destLfo1Depth];
 
         // Noise: the routed share goes through drive and filter, the rest is added after them.
-        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothers[smNoiseRouting].getNextValue());
-        const auto noiseGain = applyGainOffset (smoothers[smNoiseLevel].getNextValue(), mod[destNoiseLevel]);
+        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
+        const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
         controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
         const auto noisePostGain = noiseRouting * noiseGain;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
