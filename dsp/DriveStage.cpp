@@ -187,21 +187,4 @@ float DriveStage::run (int modelIndex, float x) noexcept
     foldMemory = { u, cosU };
     return foldOfScaledInputs (u, u1, cosU, cosU1);
 }
-
-float DriveStage::process (float x) noexcept
-{
-    if (fadeRemaining <= 0)
-    {
-        const float y = run (model, x);
-        lastInput = x;
-        return y;
-    }
-
-    const float incoming = run (model, x);
-    const float outgoing = run (previousModel, x);
-    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
-    lastInput = x;
-    --fadeRemaining;
-    return outgoing * weights.oldWeight + incoming * weights.newWeight;
-}
 } // namespace zelvane::dsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DspHelpers.h"
 #include <limits>
 
 namespace zelvane::dsp
@@ -66,8 +67,24 @@ public:
     /** Linear drive gain (1 = none). Non-finite values are ignored. */
     void setDriveAmount (float linearGain) noexcept;
 
-    /** One sample through the present model (and the previous one during a fade). */
-    float process (float x) noexcept;
+    /** One sample through the present model (and the previous one during a fade). Inline: the
+        engine calls it four times per host sample. */
+    float process (float x) noexcept
+    {
+        if (fadeRemaining <= 0)
+        {
+            const float y = run (model, x);
+            lastInput = x;
+            return y;
+        }
+
+        const float incoming = run (model, x);
+        const float outgoing = run (previousModel, x);
+        const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+        lastInput = x;
+        --fadeRemaining;
+        return outgoing * weights.oldWeight + incoming * weights.newWeight;
+    }
 
     /** One sample through `model` using driveAmount and lastInput; changes nothing. */
     float shape (int modelIndex, float x) const noexcept;

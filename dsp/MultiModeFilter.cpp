@@ -213,30 +213,6 @@ void MultiModeFilter::setModelImmediately (int newModel) noexcept
     fadeRemaining = 0;
 }
 
-float MultiModeFilter::process (float x) noexcept
-{
-    if (fadeRemaining <= 0)
-        return processModel (model, x);
-
-    const float incoming = processModel (model, x);
-    const float outgoing = processModel (previousModel, x);
-    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
-    --fadeRemaining;
-    return outgoing * weights.oldWeight + incoming * weights.newWeight;
-}
-
-float MultiModeFilter::processModel (int modelIndex, float x) noexcept
-{
-    switch (modelIndex)
-    {
-        case filterLadder: return processLadder (x);
-        case filterDiode:  return processDiode (x);
-        case filterState:  return processState (x);
-        case filterPhase:  return processPhase (x);
-        default:           return x;
-    }
-}
-
 float MultiModeFilter::processLadder (float x) noexcept
 {
     auto& m = ladder;

@@ -84,12 +84,33 @@ public:
     /** Switches to `newModel` at once, cancelling any crossfade. */
     void setModelImmediately (int newModel) noexcept;
 
-    /** One sample through the present model (both models during a crossfade). */
-    float process (float x) noexcept;
+    /** One sample through the present model (both models during a crossfade). Inline, like
+        processModel, so the engine's four calls per host sample reach the model directly. */
+    float process (float x) noexcept
+    {
+        if (fadeRemaining <= 0)
+            return processModel (model, x);
+
+        const float incoming = processModel (model, x);
+        const float outgoing = processModel (previousModel, x);
+        const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+        --fadeRemaining;
+        return outgoing * weights.oldWeight + incoming * weights.newWeight;
+    }
 
     /** One sample through `modelIndex` only, advancing that model's state. An unknown model
         passes x unchanged. */
-    float processModel (int modelIndex, float x) noexcept;
+    float processModel (int modelIndex, float x) noexcept
+    {
+        switch (modelIndex)
+        {
+            case filterLadder: return processLadder (x);
+            case filterDiode:  return processDiode (x);
+            case filterState:  return processState (x);
+            case filterPhase:  return processPhase (x);
+            default:           return x;
+        }
+    }
 
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
