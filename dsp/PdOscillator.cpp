@@ -63,12 +63,12 @@ float PdOscillator::nextDriftValue() noexcept
     return unit * 2.0f - 1.0f;
 }
 
-float PdOscillator::rawWave (float atPhase, float dcw) const noexcept
+float PdOscillator::rawWave (float atPhase, float dcw) noexcept
 {
     if (shape == pwm)
         return atPhase < safePulseWidth (pulseWidth) ? 1.0f : -1.0f;
 
-    return phaseDistortionWave (shape, atPhase, dcw, resonanceRatio);
+    return phaseDistortionWave (waveCache.setupFor (shape, dcw), atPhase);
 }
 
 float PdOscillator::nextSample() noexcept
@@ -121,7 +121,7 @@ float PdOscillator::nextSample() noexcept
     }
     else
     {
-        value = phaseDistortionWave (shape, phase, effectiveDcw, resonanceRatio);
+        value = phaseDistortionWave (waveCache.setupFor (shape, effectiveDcw), phase);
     }
     value *= loudness;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/PhaseDistortion.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cstdint>
 
@@ -49,7 +50,8 @@ public:
 
 private:
     float driftNoiseGain = 0.0f; // scales the generator so driftState spans about -1..1; see prepare
-    float rawWave (float atPhase, float dcw) const noexcept;
+    PdWaveCache waveCache;       // the wave's setup for the present shape and DCW
+    float rawWave (float atPhase, float dcw) noexcept;
     float nextDriftValue() noexcept;
 };
 } // namespace zelvane::dsp

@@ -3,6 +3,7 @@
 #include "dsp/ModulationTypes.h"
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace zelvane::dsp
 {
@@ -18,6 +19,39 @@ constexpr float resonanceRatio = 16.0f;
     @param ratio  resonance ratio of shapes 5..7 at full DCW (pass resonanceRatio)
     @returns about -1..1 */
 float phaseDistortionWave (int shape, float phase, float dcw, float ratio) noexcept;
+
+/** What a wave takes from its shape and DCW alone, worked out once for as long as both hold
+    still (an oscillator's DCW mostly does), which leaves the per-sample wave with the work that
+    depends on the phase. */
+struct PdWaveSetup
+{
+    int shape = -1;           ///< WaveShape index; anything outside 0..8 gives silence
+    float resonance = 1.0f;   ///< cosine cycles per wave cycle of the resonant shapes
+    float corner = 0.5f;      ///< saw, sinepulse, halfsine: fraction of the cycle bent into the first half
+    float slopeBelow = 0.0f;  ///< compressed phase before the corner: (1/2 - corner) / corner
+    float slopeAbove = 0.0f;  ///< and after it: (1/2 - corner) / (1 - corner)
+    float narrowing = 0.0f;   ///< square and pulse: s / (1 - s) for their narrowing s
+};
+
+/** The setup of `shape` at `dcw` (clamped to 0..1, NaN counts as 0) with the resonance ratio
+    `ratio`. Pure, any thread. */
+PdWaveSetup makePdWaveSetup (int shape, float dcw, float ratio) noexcept;
+
+/** One sample of the wave a setup describes, at phase 0..1; the same value as
+    phaseDistortionWave gives for the setup's shape and DCW. Pure, any thread. */
+float phaseDistortionWave (const PdWaveSetup& setup, float phase) noexcept;
+
+/** The setup for the last shape and DCW asked for (resonance ratio resonanceRatio), remade only
+    when either changes. Owned by one oscillator and used on its thread. */
+class PdWaveCache
+{
+public:
+    const PdWaveSetup& setupFor (int shape, float dcw) noexcept;
+
+private:
+    PdWaveSetup setup;
+    float setupDcw = std::numeric_limits<float>::quiet_NaN();
+};
 
 /** Gain per WaveShape that brings each shape at full DCW to the loudness of the saw. Built once,
     during static initialisation of the program (or by the first caller, should a static

@@ -16,7 +16,7 @@ void SubOscillator::prepare (double newSampleRate) noexcept
 
 float SubOscillator::nextSample() noexcept
 {
-    const float value = shapeMode != 0 ? phaseDistortionWave (shape, phase, dcw, resonanceRatio) * loudness
+    const float value = shapeMode != 0 ? phaseDistortionWave (waveCache.setupFor (shape, dcw), phase) * loudness
                                        : sin2Pi (phase);
 
     phase += std::isfinite (increment) ? increment : 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/PhaseDistortion.h"
+
 namespace zelvane::dsp
 {
 /** The sub oscillator one octave below the note: a plain sine, or in "pd" mode any phase-distortion
@@ -23,5 +25,8 @@ public:
     int shape = 0;                               ///< WaveShape index, used in "pd" mode
     float dcw = 0.0f;                            ///< 0..1, used in "pd" mode
     float loudness = 1.0f;                       ///< gain of the shape, from waveLoudnessTable
+
+private:
+    PdWaveCache waveCache; // the wave's setup for the present shape and DCW
 };
 } // namespace zelvane::dsp
