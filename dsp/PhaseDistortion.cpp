@@ -1,5 +1,4 @@
 #include "dsp/PhaseDistortion.h"
-#include "dsp/DspHelpers.h"
 #include "dsp/FastMath.h"
 
 #include <algorithm>
@@ -142,14 +141,10 @@ float phaseDistortionWave (int shape, float p, float dcw, float ratio) noexcept
     return phaseDistortionWave (makePdWaveSetup (shape, dcw, ratio), p);
 }
 
-const PdWaveSetup& PdWaveCache::setupFor (int shape, float dcw) noexcept
+void PdWaveCache::remake (int shape, float dcw) noexcept
 {
-    if (shape != setup.shape || ! exactlyEqual (dcw, setupDcw))
-    {
-        setup = makePdWaveSetup (shape, dcw, resonanceRatio);
-        setupDcw = dcw;
-    }
-    return setup;
+    setup = makePdWaveSetup (shape, dcw, resonanceRatio);
+    setupDcw = dcw;
 }
 
 const std::array<float, numWaveShapes>& waveLoudnessTable() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DspHelpers.h"
 #include "dsp/ModulationTypes.h"
 #include <array>
 #include <cmath>
@@ -46,9 +47,17 @@ float phaseDistortionWave (const PdWaveSetup& setup, float phase) noexcept;
 class PdWaveCache
 {
 public:
-    const PdWaveSetup& setupFor (int shape, float dcw) noexcept;
+    /** Inline: the oscillators ask twice per host sample, mostly for the same setup. */
+    const PdWaveSetup& setupFor (int shape, float dcw) noexcept
+    {
+        if (shape != setup.shape || ! exactlyEqual (dcw, setupDcw))
+            remake (shape, dcw);
+        return setup;
+    }
 
 private:
+    void remake (int shape, float dcw) noexcept;
+
     PdWaveSetup setup;
     float setupDcw = std::numeric_limits<float>::quiet_NaN();
 };
