@@ -43,8 +43,7 @@ inline float onePole (float in, float& s, float bigG) noexcept
 /** Estimated sum of the four stage states as seen by the feedback path. */
 inline float feedbackEstimate (const MultiModeFilter::OnePoleGains& gains, float s1, float s2, float s3, float s4) noexcept
 {
-    const float bigG = gains.bigG;
-    return (bigG * bigG * bigG * s1 + bigG * bigG * s2 + bigG * s3 + s4) * gains.inverseOnePlusG;
+    return (gains.bigGCubed * s1 + gains.bigGSquared * s2 + gains.bigG * s3 + s4) * gains.inverseOnePlusG;
 }
 } // namespace
 
@@ -134,7 +133,9 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
         diode.g = exactlyEqual (diode.sampleRate, ladder.sampleRate)
                       ? ladder.g
                       : prewarpedGain (clampFilterCutoff (cutoffHz, diode.sampleRate), diode.sampleRate);
-        diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
+        // The low cut follows the rate alone.
+        if (! exactlyEqual (cachedRates[filterDiode], diode.sampleRate))
+            diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
 
         state.g = exactlyEqual (state.sampleRate, ladder.sampleRate)
                       ? ladder.g

@@ -124,8 +124,14 @@ public:
     {
         float bigG = 0.0f;            ///< g / (1 + g), the trapezoidal one-pole's gain
         float inverseOnePlusG = 1.0f; ///< 1 / (1 + g), scales the feedback estimate
+        float bigGSquared = 0.0f;     ///< bigG^2 and bigG^3, the feedback estimate's weights
+        float bigGCubed = 0.0f;
 
-        static OnePoleGains forGain (float g) noexcept { return { g / (1.0f + g), 1.0f / (1.0f + g) }; }
+        static OnePoleGains forGain (float g) noexcept
+        {
+            const float bigG = g / (1.0f + g);
+            return { bigG, 1.0f / (1.0f + g), bigG * bigG, bigG * bigG * bigG };
+        }
     };
 
     struct Ladder
