@@ -56,8 +56,8 @@ public:
     float tempoBpm = 120.0f;                ///< BPM, written once per block; not positive or not finite counts as 120
     int currentNote = -1;                   ///< MIDI note of the sounding voice before the octave shift, -1 when released
 
-    /** Per matrix slot: amount x shaped source value of the latest rendered host sample, 0 for an
-        inactive slot. Written by the audio thread, read by the editor's timer without a lock. */
+    /** Per matrix slot: amount x shaped source value of the last host sample of the latest
+        rendered chunk, 0 for an inactive slot. Written by the audio thread, read by the editor's timer without a lock. */
     std::atomic<float> modSlotOutputs[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:

@@ -156,8 +156,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         evaluateModMatrix (slots, sourceValues, mod, slotOutputs);
 
         osc2PhaseMod = mod[destOsc2Phase];
-        for (int s = 0; s < 4; ++s)
-            modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
         // Pitch
         const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
@@ -268,6 +266,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
+
+    // The editor polls these far more slowly than chunks go by: the chunk's last sample will do.
+    for (int s = 0; s < 4; ++s)
+        modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
     oversampler.processSamplesDown (hostBlock);
 
