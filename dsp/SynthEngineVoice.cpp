@@ -18,8 +18,9 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
     post = routing == 1 ? 1.0f : 0.0f;
 }
 
-/** Drive then filter (order 0) or filter then drive (order 1) for one channel. */
-inline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
+/** Drive then filter (order 0) or filter then drive (order 1) for one channel. Forced inline:
+    it runs twice per oversampled sample and a call costs as much as its own arithmetic. */
+forcedinline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
                            float driveTrim, float driveMix, float filterMix) noexcept
 {
     auto driveStep = [&] (float in) { return in + (drive.process (in) * driveTrim - in) * driveMix; };
