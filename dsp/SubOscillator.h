@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/FastMath.h"
 #include "dsp/PhaseDistortion.h"
+#include <cmath>
 
 namespace zelvane::dsp
 {
@@ -14,8 +16,18 @@ public:
     void prepare (double newSampleRate) noexcept;
 
     /** One sample (audio thread): sine, or the PD shape times its loudness gain in "pd" mode; then
-        the phase advances and wraps back into 0..1 in either direction. */
-    float nextSample() noexcept;
+        the phase advances and wraps back into 0..1 in either direction. Inline: the engine steps
+        two of these per oversampled sample. */
+    float nextSample() noexcept
+    {
+        const float value = shapeMode != 0 ? phaseDistortionWave (waveCache.setupFor (shape, dcw), phase) * loudness
+                                           : sin2Pi (phase);
+
+        phase += std::isfinite (increment) ? increment : 0.0f;
+        if (! (phase >= 0.0f && phase < 1.0f))
+            phase = wrapPhase (phase);
+        return value;
+    }
 
     double sampleRate = 44100.0;                 ///< Hz, the rate nextSample runs at
     float inverseSampleRate = 1.0f / 44100.0f;   ///< 1 / sampleRate, 0 when the rate is not positive
