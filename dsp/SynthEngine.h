@@ -118,6 +118,17 @@ private:
     void updateNoteTarget();
     void resetPhases (float osc2Start);
     void updateLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees);
+
+    /** updateLfoRate for the per-sample call, where only these three inputs can move (the chunk
+        start's call has taken the shape and sync): an exact repeat returns at once. */
+    void followLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees)
+    {
+        if (exactlyEqual (divisionSourceHz, lastDivisionSource) && exactlyEqual (rateHz, lastLfoInputs.rateHz)
+            && exactlyEqual (phaseDegrees, lastLfoInputs.phaseDegrees))
+            return;
+
+        updateLfoRate (rateHz, divisionSourceHz, phaseDegrees);
+    }
     void updateLfoSettings();
     void startSmoothedControls (SmoothedControls& controls) const noexcept;
     void stepSmoothedControls (SmoothedControls& controls) noexcept;

@@ -142,7 +142,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         const auto lfoRate = smoothed[smLfoRate];
         const auto lfoPhase = smoothed[smLfoPhase];
-        updateLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
+        followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
         const auto lfoDepth = smoothed[smLfoDepth];
         const auto lfoValue = nextLfoValue();
 
