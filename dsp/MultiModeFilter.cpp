@@ -170,19 +170,6 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
     return changed;
 }
 
-void MultiModeFilter::copyCoefficientsFrom (const MultiModeFilter& other) noexcept
-{
-    ladder.g = other.ladder.g;
-    ladder.gains = other.ladder.gains;
-    diode.g = other.diode.g;
-    diode.gains = other.diode.gains;
-    diode.lowCoefficient = other.diode.lowCoefficient;
-    state.g = other.state.g;
-    state.gains = other.state.gains;
-    phase.centre = other.phase.centre;
-    phase.a = other.phase.a;
-}
-
 void MultiModeFilter::applyResonance (float q) noexcept
 {
     if (! std::isfinite (q))

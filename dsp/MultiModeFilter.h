@@ -115,8 +115,19 @@ public:
     bool isFading() const noexcept { return fadeRemaining > 0; }
 
     /** Takes every coefficient set by setCutoff (not the resonance, states or model) from a
-        filter running at the same rate. */
-    void copyCoefficientsFrom (const MultiModeFilter& other) noexcept;
+        filter running at the same rate. Inline: the engine copies every time the cutoff moves. */
+    void copyCoefficientsFrom (const MultiModeFilter& other) noexcept
+    {
+        ladder.g = other.ladder.g;
+        ladder.gains = other.ladder.gains;
+        diode.g = other.diode.g;
+        diode.gains = other.diode.gains;
+        diode.lowCoefficient = other.diode.lowCoefficient;
+        state.g = other.state.g;
+        state.gains = other.state.gains;
+        phase.centre = other.phase.centre;
+        phase.a = other.phase.a;
+    }
 
     /** What the four-pole models derive from their g, worked out once per cutoff rather than
         per sample. */
