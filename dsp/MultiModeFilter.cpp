@@ -201,6 +201,15 @@ void MultiModeFilter::setModelImmediately (int newModel) noexcept
     fadeRemaining = 0;
 }
 
+float MultiModeFilter::processCrossfade (float x) noexcept
+{
+    const float incoming = processModel (model, x);
+    const float outgoing = processModel (previousModel, x);
+    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+    --fadeRemaining;
+    return outgoing * weights.oldWeight + incoming * weights.newWeight;
+}
+
 float MultiModeFilter::processLadder (float x) noexcept
 {
     auto& m = ladder;

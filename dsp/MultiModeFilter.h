@@ -85,17 +85,11 @@ public:
     void setModelImmediately (int newModel) noexcept;
 
     /** One sample through the present model (both models during a crossfade). Inline, like
-        processModel, so the engine's four calls per host sample reach the model directly. */
+        processModel, so the engine's four calls per host sample reach the model directly; the
+        crossfade is the rare case and stays out of line. */
     float process (float x) noexcept
     {
-        if (fadeRemaining <= 0)
-            return processModel (model, x);
-
-        const float incoming = processModel (model, x);
-        const float outgoing = processModel (previousModel, x);
-        const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
-        --fadeRemaining;
-        return outgoing * weights.oldWeight + incoming * weights.newWeight;
+        return fadeRemaining <= 0 ? processModel (model, x) : processCrossfade (x);
     }
 
     /** One sample through `modelIndex` only, advancing that model's state. An unknown model
@@ -194,6 +188,7 @@ public:
     int fadeRemaining = 0;            ///< samples left of the running crossfade
 
 private:
+    float processCrossfade (float x) noexcept;
     float processLadder (float x) noexcept;
     float processDiode (float x) noexcept;
     float processState (float x) noexcept;
