@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zelvane::test
@@ -36,6 +37,25 @@ public:
 
     const std::vector<Event>& events() const noexcept { return recorded; }
     void clear() { recorded.clear(); }
+
+    /** The kinds of the recorded events in order, e.g. "bve" for one framed write. */
+    std::string kinds() const
+    {
+        std::string result;
+        for (const auto& e : recorded)
+            result += e.kind;
+        return result;
+    }
+
+    /** The normalised values written, in order. */
+    std::vector<float> values() const
+    {
+        std::vector<float> result;
+        for (const auto& e : recorded)
+            if (e.kind == 'v')
+                result.push_back (e.value);
+        return result;
+    }
 
     int count (char kind) const
     {

@@ -38,26 +38,4 @@ ParameterTreeProcessor::ParameterTreeProcessor (juce::AudioProcessorValueTreeSta
 {
 }
 
-GestureRecorder::GestureRecorder (juce::AudioProcessorParameter& parameterToWatch)
-    : parameter (parameterToWatch)
-{
-    parameter.addListener (this);
-}
-
-GestureRecorder::~GestureRecorder()
-{
-    parameter.removeListener (this);
-}
-
-void GestureRecorder::parameterValueChanged (int, float newValue)
-{
-    events.emplace_back ("value");
-    values.push_back (newValue);
-}
-
-void GestureRecorder::parameterGestureChanged (int, bool gestureIsStarting)
-{
-    events.emplace_back (gestureIsStarting ? "begin" : "end");
-}
-
 } // namespace zelvane::test

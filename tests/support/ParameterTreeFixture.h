@@ -36,21 +36,4 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 };
 
-/** Records what a parameter tells its listeners, in order: "begin", "value", "end". */
-class GestureRecorder : private juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureRecorder (juce::AudioProcessorParameter& parameterToWatch);
-    ~GestureRecorder() override;
-
-    std::vector<juce::String> events;
-    std::vector<float> values;
-
-private:
-    void parameterValueChanged (int, float newValue) override;
-    void parameterGestureChanged (int, bool gestureIsStarting) override;
-
-    juce::AudioProcessorParameter& parameter;
-};
-
 } // namespace zelvane::test

@@ -1,18 +1,19 @@
 #include "ui/widgets/ParameterMenus.h"
 
+#include "support/HostGestureLog.h"
 #include "support/MessagePump.h"
 #include "support/ParameterTreeFixture.h"
 #include <gtest/gtest.h>
 
 using namespace zelvane::ui;
-using zelvane::test::GestureRecorder;
+using zelvane::test::HostGestureLog;
 using zelvane::test::ParameterTreeProcessor;
 
 namespace
 {
 const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
 const juce::String typeValue = juce::String::fromUTF8 ("Type value\xe2\x80\xa6");
-const std::vector<juce::String> oneGesture { "begin", "value", "end" };
+const std::string oneGesture = "bve"; // begin, value, end
 
 std::vector<const juce::PopupMenu::Item*> itemsOf (const juce::PopupMenu& menu)
 {
@@ -95,10 +96,10 @@ TEST_F (ParameterMenus, ResetIsOneGesture)
     juce::PopupMenu menu;
     hidden::addFloatSubmenu (menu, processor.apvts, "osc1Level", "Level", {});
 
-    GestureRecorder recorder (parameter ("osc1Level"));
+    HostGestureLog recorder (parameter ("osc1Level"));
     itemNamed (onlySubmenu (menu), "Reset to default")->action();
 
-    EXPECT_EQ (recorder.events, oneGesture);
+    EXPECT_EQ (recorder.kinds(), oneGesture);
     EXPECT_FLOAT_EQ (plainValue ("osc1Level"), 0.0f);
 }
 
@@ -123,10 +124,10 @@ TEST_F (ParameterMenus, ChoiceSubmenuTicksTheCurrentChoiceAndPicksInOneGesture)
         EXPECT_EQ (items[i]->isTicked, i == 1);
     }
 
-    GestureRecorder recorder (parameter ("noiseColour"));
+    HostGestureLog recorder (parameter ("noiseColour"));
     items[2]->action();
-    EXPECT_EQ (recorder.events, oneGesture);
-    EXPECT_FLOAT_EQ (recorder.values.front(), 1.0f);
+    EXPECT_EQ (recorder.kinds(), oneGesture);
+    EXPECT_FLOAT_EQ (recorder.values().front(), 1.0f);
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (parameter ("noiseColour")).getIndex(), 2);
 
     items[0]->action();
@@ -148,9 +149,9 @@ TEST_F (ParameterMenus, ASingleChoiceCannotBePicked)
     juce::PopupMenu menu;
     hidden::addChoiceSubmenu (menu, processor.apvts, "lonelyChoice", "Lonely");
 
-    GestureRecorder recorder (parameter ("lonelyChoice"));
+    HostGestureLog recorder (parameter ("lonelyChoice"));
     itemsOf (onlySubmenu (menu)).front()->action();
-    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_TRUE (recorder.events().empty());
 }
 
 TEST_F (ParameterMenus, ActionsDoNothingOnceTheirControlIsGone)
@@ -163,8 +164,8 @@ TEST_F (ParameterMenus, ActionsDoNothingOnceTheirControlIsGone)
     hidden::addChoiceSubmenu (menu, processor.apvts, "noiseColour", "Colour", control.get());
     control.reset();
 
-    GestureRecorder levelRecorder (parameter ("osc1Level"));
-    GestureRecorder colourRecorder (parameter ("noiseColour"));
+    HostGestureLog levelRecorder (parameter ("osc1Level"));
+    HostGestureLog colourRecorder (parameter ("noiseColour"));
 
     const auto menus = itemsOf (menu);
     ASSERT_EQ (menus.size(), 2u);
@@ -173,8 +174,8 @@ TEST_F (ParameterMenus, ActionsDoNothingOnceTheirControlIsGone)
     for (auto* item : itemsOf (*menus[1]->subMenu))
         item->action();
 
-    EXPECT_TRUE (levelRecorder.events.empty());
-    EXPECT_TRUE (colourRecorder.events.empty());
+    EXPECT_TRUE (levelRecorder.events().empty());
+    EXPECT_TRUE (colourRecorder.events().empty());
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0) << "no dialog opened";
 }
 
@@ -216,10 +217,10 @@ TEST_F (ParameterMenus, TypeValueOpensAPrefilledDialogThatReadsBackItsOwnText)
     EXPECT_EQ (dialog->getTextEditorContents ("value"), "35%");
 
     parameter ("noiseRouting").setValueNotifyingHost (0.9f);  // the dialog writes what it shows
-    GestureRecorder recorder (parameter ("noiseRouting"));
+    HostGestureLog recorder (parameter ("noiseRouting"));
     finish (dialog, pressOk);
 
-    EXPECT_EQ (recorder.events, oneGesture);
+    EXPECT_EQ (recorder.kinds(), oneGesture);
     EXPECT_NEAR (plainValue ("noiseRouting"), 0.35f, 1e-6f);
 }
 
@@ -234,10 +235,10 @@ TEST_F (ParameterMenus, DialogWritesParsedAndClampedValues)
         ASSERT_NE (dialog, nullptr);
         dialog->getTextEditor ("value")->setText (c.typed);
 
-        GestureRecorder recorder (parameter (c.id));
+        HostGestureLog recorder (parameter (c.id));
         finish (dialog, [] (auto& d) { pressKey (d, juce::KeyPress::returnKey); });
 
-        EXPECT_EQ (recorder.events, oneGesture) << c.typed;
+        EXPECT_EQ (recorder.kinds(), oneGesture) << c.typed;
         EXPECT_NEAR (plainValue (c.id), c.result, 1e-4f) << c.typed;
     }
 }
@@ -264,10 +265,10 @@ TEST_F (ParameterMenus, CancelEscapeAndUnreadableTextLeaveTheParameter)
         ASSERT_NE (dialog, nullptr);
         dialog->getTextEditor ("value")->setText (c.typed);
 
-        GestureRecorder recorder (parameter ("noiseRouting"));
+        HostGestureLog recorder (parameter ("noiseRouting"));
         finish (dialog, c.end);
 
-        EXPECT_TRUE (recorder.events.empty()) << c.typed;
+        EXPECT_TRUE (recorder.events().empty()) << c.typed;
         EXPECT_NEAR (plainValue ("noiseRouting"), 0.35f, 1e-6f) << c.typed;
     }
 }
@@ -282,10 +283,10 @@ TEST_F (ParameterMenus, DialogClosesUnchangedWhenItsControlGoes)
     ASSERT_NE (dialog, nullptr);
     dialog->getTextEditor ("value")->setText ("0.9");
 
-    GestureRecorder recorder (parameter ("noiseRouting"));
+    HostGestureLog recorder (parameter ("noiseRouting"));
     finish (dialog, [&control] (auto&) { control.reset(); });
 
-    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_TRUE (recorder.events().empty());
     EXPECT_NEAR (plainValue ("noiseRouting"), 0.35f, 1e-6f);
 }
 
@@ -300,10 +301,10 @@ TEST_F (ParameterMenus, DialogIgnoresOkOnceItsControlIsGone)
     ASSERT_NE (dialog, nullptr);
     dialog->getTextEditor ("value")->setText ("0.9");
 
-    GestureRecorder recorder (parameter ("noiseRouting"));
+    HostGestureLog recorder (parameter ("noiseRouting"));
     finish (dialog, [&control] (auto& d) { d.exitModalState (1); control.reset(); });
 
-    EXPECT_TRUE (recorder.events.empty());
+    EXPECT_TRUE (recorder.events().empty());
 }
 
 TEST_F (ParameterMenus, NullParameterOpensNothing)
