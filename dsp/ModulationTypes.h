@@ -60,6 +60,9 @@ enum ModDestination : int
     numModDestinations
 };
 
+/** Slots of the modulation matrix ("mod1…" to "mod4…"); every list of slots is this long. */
+constexpr int numModSlots = 4;
+
 /** One modulation-matrix slot as read for the current chunk. */
 struct ModSlot
 {

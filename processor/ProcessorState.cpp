@@ -1,6 +1,7 @@
 // Saved state, preset XML and the current preset's bookkeeping of ZelvaneAudioProcessor.
 
 #include "processor/ZelvaneAudioProcessor.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <cstddef>
@@ -110,7 +111,9 @@ void ZelvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // Checked before the XML reader sees it: a blob cut inside a multi-byte character would
+    // otherwise make the reader run past the end of its text.
+    const auto xml = zelvane::parseStateBlob (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
