@@ -38,6 +38,11 @@ public:
         whatever could be read (possibly nothing). */
     static Catalogue loadEmbeddedManifest();
 
+    /** Message thread: a new catalogue read from manifest bytes (UTF-8 XML text of sizeInBytes
+        bytes), logging as loadEmbeddedManifest does. Null data or a size of 0 or less reads as a
+        missing manifest. */
+    static Catalogue loadManifest (const char* data, int sizeInBytes);
+
     /** The number of entries of all categories. */
     int totalCount() const;
 
