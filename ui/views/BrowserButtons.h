@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zelvane::ui::views
+{
+/** Upper-cased text in the label style, centred-left, in the given colour. Message thread. */
+void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour);
+
+/** A filled accent button (the browser's LOAD); its accessible title is its text. */
+class AccentButton : public juce::Button
+{
+public:
+    explicit AccentButton (const juce::String& buttonText);
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+
+/** A plain button with a hairline outline (the list's sort button); its accessible title is its
+    text. */
+class HairBorderButton : public juce::Button
+{
+public:
+    explicit HairBorderButton (const juce::String& buttonText);
+
+    /** Changes the text and the accessible title together, and repaints. */
+    void setText (const juce::String& newText);
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+
+/** The favourite star: component name "favourite"; a click toggles its state. */
+class StarButton : public juce::Button
+{
+public:
+    StarButton();
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+} // namespace zelvane::ui::views
