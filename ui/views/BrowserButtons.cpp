@@ -3,6 +3,7 @@
 #include "ui/Painters.h"
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
+#include "ui/views/BrowserText.h"
 
 namespace zelvane::ui::views
 {
@@ -20,24 +21,11 @@ juce::Rectangle<float> hairlineRect (juce::Rectangle<int> bounds)
     return { 0.5f, 0.5f, (float) juce::jmax (bounds.getWidth() - 1, 0), (float) juce::jmax (bounds.getHeight() - 1, 0) };
 }
 
-void drawStyledText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, TextStyle style,
-                     juce::Colour colour, juce::Justification justification)
-{
-    g.setFont (fontForStyle (style));
-    g.setColour (colour);
-    g.drawText (applyStyleCase (text, style), area, justification, true);
-}
-
 void preparePointingButton (juce::Button& button)
 {
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 } // namespace
-
-void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour)
-{
-    drawStyledText (g, text.toUpperCase(), area, TextStyle::label, colour, juce::Justification::centredLeft);
-}
 
 //==============================================================================
 AccentButton::AccentButton (const juce::String& buttonText) : juce::Button (buttonText)
@@ -63,7 +51,7 @@ void AccentButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setColour (focused ? palette::accentBright : palette::accent);
     g.drawRoundedRectangle (hairlineRect (getLocalBounds()), cornerRadius, focused ? 2.0f : 1.5f);
 
-    drawStyledText (g, getButtonText().toUpperCase(), getLocalBounds(), TextStyle::section,
+    drawInStyle (g, getButtonText().toUpperCase(), getLocalBounds(), TextStyle::section,
                     isEnabled() ? palette::background : palette::textDisabled, juce::Justification::centred);
 }
 
@@ -86,7 +74,7 @@ void HairBorderButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     paintControlFill (g, getLocalBounds().toFloat(), highlighted, down, false, hasKeyboardFocus (false), isEnabled());
 
     const auto colour = ! isEnabled() ? palette::textDisabled : (highlighted ? palette::textBright : palette::text);
-    drawStyledText (g, getButtonText().toUpperCase(), getLocalBounds(), TextStyle::label, colour,
+    drawInStyle (g, getButtonText().toUpperCase(), getLocalBounds(), TextStyle::label, colour,
                     juce::Justification::centred);
 }
 

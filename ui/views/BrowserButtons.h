@@ -4,9 +4,6 @@
 
 namespace zelvane::ui::views
 {
-/** Upper-cased text in the label style, centred-left, in the given colour. Message thread. */
-void drawCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, juce::Colour colour);
-
 /** A filled accent button (the browser's LOAD); its accessible title is its text. */
 class AccentButton : public juce::Button
 {

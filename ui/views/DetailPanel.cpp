@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
+#include "ui/views/BrowserText.h"
 
 namespace zelvane::ui::views
 {
@@ -33,13 +34,6 @@ constexpr float cornerRadius = 2.0f;
 constexpr int workingDirectoryLevels = 6;
 constexpr int moduleFileLevels = 8;
 
-void drawStyled (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, TextStyle style,
-                 juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft)
-{
-    g.setFont (fontForStyle (style));
-    g.setColour (colour);
-    g.drawText (applyStyleCase (text, style), area, justification, true);
-}
 
 juce::File previewIn (const juce::File& folder, const juce::String& imageFileName)
 {
@@ -136,7 +130,7 @@ void DetailPanel::paint (juce::Graphics& g)
     if (shown == nullptr)
     {
         // Centred above the buttons, which stay visible, so the two never meet.
-        drawStyled (g, "NO SELECTION", getLocalBounds().withBottom (loadButtonBounds.getY()), TextStyle::label,
+        drawInStyle (g, "NO SELECTION", getLocalBounds().withBottom (loadButtonBounds.getY()), TextStyle::label,
                     palette::textDim, juce::Justification::centred);
         return;
     }
@@ -144,12 +138,12 @@ void DetailPanel::paint (juce::Graphics& g)
     const auto& entry = *shown;
 
     if (entry.flagship)
-        drawStyled (g, (juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName).toUpperCase(), headerArea,
+        drawInStyle (g, (juce::String::fromUTF8 ("FLAGSHIP \xc2\xb7 ") + categoryName).toUpperCase(), headerArea,
                     TextStyle::label, palette::accent);
     else
-        drawStyled (g, categoryName.toUpperCase(), headerArea, TextStyle::label, palette::text);
+        drawInStyle (g, categoryName.toUpperCase(), headerArea, TextStyle::label, palette::text);
 
-    drawStyled (g, entry.displayName, nameArea, TextStyle::title, palette::textBright);
+    drawInStyle (g, entry.displayName, nameArea, TextStyle::title, palette::textBright);
 
     g.setFont (fontForStyle (TextStyle::body));
     g.setColour (palette::text);
@@ -171,7 +165,7 @@ void DetailPanel::paintPreviewBox (juce::Graphics& g)
         g.drawImage (previewImage, previewImageArea.toFloat(),
                      juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     else
-        drawStyled (g, "NO PREVIEW", previewImageArea, TextStyle::label, palette::textDim, juce::Justification::centred);
+        drawInStyle (g, "NO PREVIEW", previewImageArea, TextStyle::label, palette::textDim, juce::Justification::centred);
 }
 
 void DetailPanel::paintSignatureGrid (juce::Graphics& g)
@@ -191,9 +185,9 @@ void DetailPanel::paintSignatureGrid (juce::Graphics& g)
         const auto y = signatureTop + cellHeight * (i / 2);
         const auto& [label, value] = pairs[(size_t) i];
 
-        drawStyled (g, label.toUpperCase(), { x, y, signatureColumnWidth, signatureLabelHeight }, TextStyle::label,
+        drawInStyle (g, label.toUpperCase(), { x, y, signatureColumnWidth, signatureLabelHeight }, TextStyle::label,
                     palette::textDim, juce::Justification::topLeft);
-        drawStyled (g, value, { x, y + signatureLabelHeight, signatureColumnWidth, cellHeight - signatureLabelHeight },
+        drawInStyle (g, value, { x, y + signatureLabelHeight, signatureColumnWidth, cellHeight - signatureLabelHeight },
                     TextStyle::value, palette::textBright, juce::Justification::topLeft);
     }
 }

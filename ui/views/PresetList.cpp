@@ -3,6 +3,7 @@
 #include "ui/Palette.h"
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
+#include "ui/views/BrowserText.h"
 
 namespace zelvane::ui::views
 {
@@ -32,14 +33,6 @@ constexpr int badgeLeft = 378;
 constexpr int flagshipTextWidth = badgeLeft - 8 - textLeft;
 
 constexpr float cornerRadius = 2.0f;
-
-void drawStyled (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, TextStyle style,
-                 juce::Colour colour, juce::Justification justification = juce::Justification::centredLeft)
-{
-    g.setFont (fontForStyle (style));
-    g.setColour (colour);
-    g.drawText (applyStyleCase (text, style), area, justification, true);
-}
 } // namespace
 
 PresetList::PresetList()
@@ -180,7 +173,7 @@ void PresetList::paint (juce::Graphics& g)
 
     if (items.empty())
     {
-        drawStyled (g, "No presets match the search.", { 0, emptyMessageTop, getWidth(), h - emptyMessageTop },
+        drawInStyle (g, "No presets match the search.", { 0, emptyMessageTop, getWidth(), h - emptyMessageTop },
                     TextStyle::body, palette::textDim, juce::Justification::centredTop);
         return;
     }
@@ -217,18 +210,18 @@ void PresetList::paintRow (juce::Graphics& g, int row, int y)
         g.fillRect (area);
     }
 
-    drawStyled (g, juce::String::formatted ("%02d", row + 1), { 40, y + 33, 44, 22 }, TextStyle::label, palette::textDim);
-    drawStyled (g, entry.displayName, { textLeft, y + 18, textWidth, 22 }, TextStyle::body,
+    drawInStyle (g, juce::String::formatted ("%02d", row + 1), { 40, y + 33, 44, 22 }, TextStyle::label, palette::textDim);
+    drawInStyle (g, entry.displayName, { textLeft, y + 18, textWidth, 22 }, TextStyle::body,
                 entry.available ? palette::textBright : palette::text);
     // A flagship's description stops short of its badge.
-    drawStyled (g, entry.description, { textLeft, y + 40, entry.flagship ? flagshipTextWidth : textWidth, 22 },
+    drawInStyle (g, entry.description, { textLeft, y + 40, entry.flagship ? flagshipTextWidth : textWidth, 22 },
                 TextStyle::small, palette::textDim);
 
     if (entry.flagship)
     {
         g.setColour (palette::accent);
         g.drawRoundedRectangle ((float) badgeLeft + 0.5f, (float) y + 33.5f, 87.0f, 21.0f, cornerRadius, 1.0f);
-        drawStyled (g, "FLAGSHIP", { badgeLeft, y + 33, 88, 22 }, TextStyle::label, palette::accent, juce::Justification::centred);
+        drawInStyle (g, "FLAGSHIP", { badgeLeft, y + 33, 88, 22 }, TextStyle::label, palette::accent, juce::Justification::centred);
     }
 
     juce::Colour fill, outline, text;
@@ -257,6 +250,6 @@ void PresetList::paintRow (juce::Graphics& g, int row, int y)
     g.fillRoundedRectangle (button.toFloat(), cornerRadius);
     g.setColour (outline);
     g.drawRoundedRectangle (button.toFloat().reduced (0.5f), cornerRadius, 1.0f);
-    drawStyled (g, "AUDITION", button, TextStyle::label, text, juce::Justification::centred);
+    drawInStyle (g, "AUDITION", button, TextStyle::label, text, juce::Justification::centred);
 }
 } // namespace zelvane::ui::views

@@ -2,7 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
-#include "ui/views/BrowserButtons.h"
+#include "ui/views/BrowserText.h"
 
 namespace zelvane::ui::views
 {
@@ -130,14 +130,8 @@ void Sidebar::paintRow (juce::Graphics& g, int row)
     }
 
     const auto& categoryRow = rows[(size_t) row];
-    g.setFont (fontForStyle (TextStyle::label));
-    g.setColour (textColour);
-    g.drawText (applyStyleCase (categoryRow.label, TextStyle::label), juce::Rectangle<int> (labelLeft, y, labelWidth, rowHeight),
-                juce::Justification::centredLeft, true);
-
-    g.setFont (fontForStyle (TextStyle::value));
-    g.setColour (isSelected ? palette::text : palette::textDim);
-    g.drawText (juce::String (categoryRow.count), juce::Rectangle<int> (countLeft, y, countWidth, rowHeight),
-                juce::Justification::centredRight, true);
+    drawInStyle (g, categoryRow.label, { labelLeft, y, labelWidth, rowHeight }, TextStyle::label, textColour);
+    drawInStyle (g, juce::String (categoryRow.count), { countLeft, y, countWidth, rowHeight }, TextStyle::value,
+                 isSelected ? palette::text : palette::textDim, juce::Justification::centredRight);
 }
 } // namespace zelvane::ui::views

@@ -318,6 +318,12 @@ TEST (Browser, AuditionAppliesThePresetAndMarksTheSoundEdited)
     EXPECT_EQ (f.list().selected, 0) << "selection and detail stay";
     EXPECT_EQ (f.detail().shown, shownBefore);
 
+    // The marked button, and the hovered row with its button under the mouse, to look at.
+    f.list().mouseMove (mouse.event (f.auditionSpot (4), {}));
+    EXPECT_EQ (f.list().hovered, 4);
+    EXPECT_EQ (f.list().hoveredAudition, 4);
+    zelvane::test::writeSnapshot (f.list(), "browser-list-audition-and-hover");
+
     // A second click unmarks and applies again, over an edit made in between.
     f.processor.apvts.getParameter ("filterCutoff")->setValueNotifyingHost (0.1f);
     mouse.press (f.auditionSpot (row));
