@@ -68,6 +68,8 @@ Play playFor (const juce::String& categoryId, const juce::String& name)
     return play;
 }
 
+double noteHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+
 struct Render
 {
     std::vector<float> left, right, mid;
@@ -180,8 +182,10 @@ double centroidHz (const std::vector<float>& x, int start)
 {
     constexpr int order = 13, size = 1 << order;
     juce::dsp::FFT fft (order);
+    juce::dsp::WindowingFunction<float> window ((std::size_t) size, juce::dsp::WindowingFunction<float>::hann);
     std::vector<float> frame ((std::size_t) size * 2, 0.0f);
     std::copy (x.begin() + start, x.begin() + start + size, frame.begin());
+    window.multiplyWithWindowingTable (frame.data(), (std::size_t) size);
     fft.performFrequencyOnlyForwardTransform (frame.data());
     double weighted = 0.0, total = 0.0;
     for (int bin = 1; bin < size / 2; ++bin)
@@ -302,7 +306,6 @@ TEST (FactorySounds, NoTwoPresetsSoundAlike)
     for (const auto* entry : entries)
         prints.push_back (fingerprint (renderPreset (*entry, { 48, 100, 0.0f, 0.0f, 1.0, 0.5 }).mid));
 
-    double closest = 1.0e9;
     for (std::size_t a = 0; a < prints.size(); ++a)
         for (std::size_t b = a + 1; b < prints.size(); ++b)
         {
@@ -310,12 +313,8 @@ TEST (FactorySounds, NoTwoPresetsSoundAlike)
             for (std::size_t k = 0; k < prints[a].size(); ++k)
                 sum += (prints[a][k] - prints[b][k]) * (prints[a][k] - prints[b][k]);
             const double distance = std::sqrt (sum / (double) prints[a].size());
-            closest = std::min (closest, distance);
             EXPECT_GT (distance, 1.5) << entries[a]->displayName << " and " << entries[b]->displayName;
         }
-
-    if (std::getenv ("ZELVANE_SOUND_REPORT") != nullptr)
-        std::cout << "closest pair: " << closest << " dB\n";
 }
 
 TEST (FactorySounds, EachSoundsLikeItsKind)
@@ -346,19 +345,28 @@ TEST (FactorySounds, EachSoundsLikeItsKind)
             EXPECT_LT (levelAfter (r, 0.0), loudest - 12.0);
         }
 
+        // The risers climb and the drops dive, over the held note.
+        if (name == "lift shaft" || name == "drop stone")
+        {
+            const double early = centroidHz (r.mid, r.noteOn + (int) (0.2 * rate));
+            const double late = centroidHz (r.mid, r.noteOff - 8192);
+            if (name == "lift shaft")
+                EXPECT_GT (late, 1.5 * early);
+            else
+                EXPECT_LT (late, early / 1.5);
+        }
+
         // A Reese beats: its fourth harmonic, where the two oscillators meet, swells and fades
         // while the note is held (heard in one ear: a wide pair beats the other way on the
         // other side).
         if (category == "bass-reese" || name == "init reese")
         {
-            const double harmonicHz = 4.0 * 440.0 * std::pow (2.0, (set.plays[i].note - 69) / 12.0);
+            const double harmonicHz = 4.0 * noteHz (set.plays[i].note);
             constexpr int window = 4800, hop = 1200; // 100 ms every 25 ms
             std::vector<double> curve;
             for (int start = r.noteOn + (int) (0.3 * rate); start + window <= r.noteOff; start += hop)
                 curve.push_back (gainToDb (std::abs (windowedBin (r.left, harmonicHz, rate, (std::size_t) start, window))));
             const auto [low, high] = std::minmax_element (curve.begin(), curve.end());
-            if (std::getenv ("ZELVANE_SOUND_REPORT") != nullptr)
-                std::cout << name << " fourth harmonic swing " << (*high - *low) << " dB\n";
             EXPECT_GT (*high - *low, 6.0);
         }
     }
@@ -379,7 +387,7 @@ TEST (FactorySounds, TheKickThumpsAndTheSubStaysPure)
     // The foundation sub: nearly all of its energy at one octave below the note.
     const auto& sub = set.named ("foundation sine");
     const std::vector<float> held (sub.mid.begin() + sub.noteOn + 4800, sub.mid.begin() + sub.noteOff);
-    const double subHz = 440.0 * std::pow (2.0, (40 - 12 - 69) / 12.0);
+    const double subHz = noteHz (playFor ("bass-sub", "foundation sine").note - 12);
     const double fundamental = toneAmplitude (held, subHz, rate, held.size()) / std::sqrt (2.0);
     EXPECT_GT (fundamental, 0.95 * rmsOf (held, 0, (int) held.size()));
 }
@@ -405,6 +413,7 @@ TEST (FactorySounds, ControllersOpenTheSoundsMadeForThem)
         { "murk line", { 36, 100, 0.0f, 0.0f, 0.5, 0.3 }, { 36, 100, 1.0f, 0.0f, 0.5, 0.3 } },   // the wheel opens the top
         { "acid runner", { 43, 40, 0.0f, 0.0f, 0.5, 0.3 }, { 43, 127, 0.0f, 0.0f, 0.5, 0.3 } },  // accent squelches
         { "glass cry", { 64, 100, 0.0f, 0.0f, 0.5, 0.3 }, { 64, 100, 0.0f, 1.0f, 0.5, 0.3 } },   // pressure brightens
+        { "pressure bloom", { 40, 100, 0.0f, 0.0f, 0.5, 0.3 }, { 40, 100, 0.0f, 1.0f, 0.5, 0.3 } }, // pressure opens the filter
     };
 
     for (const auto& testCase : cases)
@@ -414,8 +423,6 @@ TEST (FactorySounds, ControllersOpenTheSoundsMadeForThem)
         const auto pushed = renderPreset (entry, testCase.pushed);
         const double gentleHz = centroidHz (gentle.mid, gentle.noteOn + 960);
         const double pushedHz = centroidHz (pushed.mid, pushed.noteOn + 960);
-        if (std::getenv ("ZELVANE_SOUND_REPORT") != nullptr)
-            std::cout << testCase.preset << " centroid " << gentleHz << " -> " << pushedHz << " Hz\n";
         EXPECT_GT (pushedHz, 1.3 * gentleHz) << testCase.preset;
     }
 }
