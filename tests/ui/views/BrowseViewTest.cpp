@@ -365,10 +365,12 @@ TEST (Browser, LoadAppliesReportsTheFileNameAndCloses)
     EXPECT_EQ (f.list().selected, 3);
     EXPECT_EQ (f.events, (std::vector<juce::String> { "loaded " + f.list().items[3]->xml, "close" }));
 
-    // Escape only closes.
+    // Escape only closes, and is left to others when nobody listens.
     f.events.clear();
     EXPECT_TRUE (f.key (juce::KeyPress::escapeKey));
     EXPECT_EQ (f.events, std::vector<juce::String> { "close" });
+    f.view->onClose = nullptr;
+    EXPECT_FALSE (f.key (juce::KeyPress::escapeKey));
 }
 
 TEST (Browser, APresetThatIsNotAppliedIsNeitherLoadedNorAuditioned)
