@@ -18,8 +18,6 @@ constexpr int listWidth = 660;
 constexpr int detailLeft = 864;
 constexpr int detailWidth = 420;
 
-constexpr int rowHeight = 96;   // list row pitch, as the list draws it
-
 const juce::String sortAZText = juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z");
 const juce::String sortRecentText = juce::String::fromUTF8 ("SORT \xc2\xb7 RECENT");
 } // namespace
@@ -196,13 +194,13 @@ void BrowseView::Impl::moveSelection (int delta)
 
     list->selected = row;
 
-    const auto top = row * rowHeight;
+    const auto top = row * PresetList::rowHeight;
     const auto visible = list->visibleHeight();
 
     if (top < list->scrollOffset)
         list->scrollOffset = top;
-    else if (top + rowHeight > list->scrollOffset + visible)
-        list->scrollOffset = top + rowHeight - visible;
+    else if (top + PresetList::rowHeight > list->scrollOffset + visible)
+        list->scrollOffset = top + PresetList::rowHeight - visible;
 
     list->scrollOffset = juce::jmax (0, list->scrollOffset);
     list->repaint();

@@ -11,7 +11,6 @@ namespace
 {
 // Geometry in pixels, in the list's own coordinates. A row's content top is row * rowHeight;
 // it is drawn firstRowY lower, less the scroll offset.
-constexpr int rowHeight = 96;
 constexpr int firstRowY = 84;
 constexpr int bottomMargin = 44;
 constexpr int rowLeft = 24;

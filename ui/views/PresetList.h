@@ -17,6 +17,9 @@ namespace zelvane::ui::views
 class PresetList : public juce::Component
 {
 public:
+    /** Height of one row in pixels; row i's content top is i * rowHeight. */
+    static constexpr int rowHeight = 96;
+
     PresetList();
 
     /** The row under a point in the list's coordinates, or -1. */
