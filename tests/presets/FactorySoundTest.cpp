@@ -422,3 +422,22 @@ TEST (FactorySounds, ControllersOpenTheSoundsMadeForThem)
         EXPECT_GT (pushedHz, 1.3 * gentleHz) << testCase.preset;
     }
 }
+
+TEST (FactorySounds, AcrossTheKeyboardNothingClipsOrFallsSilent)
+{
+    // An octave below and two above the note each sound was tuned at: resonance and drive that
+    // track the key must not push past full scale, and nothing may vanish.
+    const auto& set = factoryRenders();
+
+    for (std::size_t i = 0; i < set.entries.size(); ++i)
+        for (const int shift : { -12, 24 })
+        {
+            auto play = set.plays[i];
+            play.note += shift;
+            const auto r = renderPreset (*set.entries[i], play);
+            const float peak = std::max (peakAbs (r.left), peakAbs (r.right));
+            EXPECT_TRUE (allFinite (r.left) && allFinite (r.right)) << set.entries[i]->displayName << " " << shift;
+            EXPECT_LT (peak, 1.0f) << set.entries[i]->displayName << " " << shift;
+            EXPECT_GT (peak, 0.01f) << set.entries[i]->displayName << " " << shift;
+        }
+}
