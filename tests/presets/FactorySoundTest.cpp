@@ -146,7 +146,7 @@ double levelAfter (const Render& r, double seconds)
     return gainToDb (rmsOf (r.mid, start, start + loudnessWindow));
 }
 
-/** A coarse picture of a sound: octave-band levels (31 Hz .. 16 kHz) of consecutive 250 ms slices,
+/** A coarse picture of a sound: octave-band levels (from 22 Hz up) of consecutive 250 ms slices,
     in dB below the loudest band, floored at -80 dB. */
 std::vector<double> fingerprint (const std::vector<float>& x)
 {
@@ -272,9 +272,9 @@ TEST (FactorySounds, EveryPresetSoundsCleanlyAtItsNote)
 
 TEST (FactorySounds, LoudnessStaysNearTheSetsMedian)
 {
-    // Meant to sit outside the window: none today. A sound named here carries its reason.
-    const std::map<juce::String, const char*> exceptions {};
-
+    // Loudness is the loudest 50 ms of each sound, so a short kick and a slow bed compare by what
+    // the ear takes from them; every sound, the hits and the beds included, sits inside the window.
+    // Set ZELVANE_SOUND_REPORT to list each sound's distance from the median while tuning levels.
     const auto& set = factoryRenders();
     std::vector<double> loudness;
     for (const auto& r : set.renders)
@@ -284,16 +284,12 @@ TEST (FactorySounds, LoudnessStaysNearTheSetsMedian)
     std::sort (sorted.begin(), sorted.end());
     const double median = 0.5 * (sorted[31] + sorted[32]);
 
-    if (std::getenv ("ZELVANE_SOUND_REPORT") != nullptr)
-        for (std::size_t i = 0; i < loudness.size(); ++i)
-            std::cout << juce::String (loudness[i] - median, 1) << " dB  " << set.entries[i]->displayName << "\n";
-
     for (std::size_t i = 0; i < loudness.size(); ++i)
     {
-        if (exceptions.count (set.entries[i]->displayName) == 0)
-        {
-            EXPECT_NEAR (loudness[i], median, 6.0) << set.entries[i]->displayName;
-        }
+        if (std::getenv ("ZELVANE_SOUND_REPORT") != nullptr)
+            std::cout << juce::String (loudness[i] - median, 1) << " dB  " << set.entries[i]->displayName << "\n";
+
+        EXPECT_NEAR (loudness[i], median, 6.0) << set.entries[i]->displayName;
     }
 }
 
@@ -425,4 +421,23 @@ TEST (FactorySounds, ControllersOpenTheSoundsMadeForThem)
         const double pushedHz = centroidHz (pushed.mid, pushed.noteOn + 960);
         EXPECT_GT (pushedHz, 1.3 * gentleHz) << testCase.preset;
     }
+}
+
+TEST (FactorySounds, AcrossTheKeyboardNothingClipsOrFallsSilent)
+{
+    // An octave below and two above the note each sound was tuned at: resonance and drive that
+    // track the key must not push past full scale, and nothing may vanish.
+    const auto& set = factoryRenders();
+
+    for (std::size_t i = 0; i < set.entries.size(); ++i)
+        for (const int shift : { -12, 24 })
+        {
+            auto play = set.plays[i];
+            play.note += shift;
+            const auto r = renderPreset (*set.entries[i], play);
+            const float peak = std::max (peakAbs (r.left), peakAbs (r.right));
+            EXPECT_TRUE (allFinite (r.left) && allFinite (r.right)) << set.entries[i]->displayName << " " << shift;
+            EXPECT_LT (peak, 1.0f) << set.entries[i]->displayName << " " << shift;
+            EXPECT_GT (peak, 0.01f) << set.entries[i]->displayName << " " << shift;
+        }
 }
