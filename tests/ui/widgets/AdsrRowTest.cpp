@@ -296,8 +296,14 @@ TEST (AdsrRow, PaintsAtEverySizeAndWritesSnapshots)
 
     row.pollParameters();
     row.setCaptions ("A", "D", "S", "R");
-    row.setSize (296, 80);
+    row.setSize (296, 80);  // the filter panel's row
     zelvane::test::writeSnapshot (row, "adsr-row-panel-296x80");
+
+    AdsrRow cardRow (processor.apvts, "osc2DcwAttack", "osc2DcwDecay", "osc2DcwSustain", "osc2DcwRelease");
+    cardRow.setCaptions ("A", "D", "S", "R");
+    cardRow.useCompactGraph();
+    cardRow.setBounds (8, 224, 404, 80);  // as the oscillator card places it
+    zelvane::test::writeSnapshot (cardRow, "adsr-row-panel-404x80");
 
     row.setCaptions ("ATTACK", "DECAY", "SUSTAIN", "RELEASE");
     row.setSize (280, 200);

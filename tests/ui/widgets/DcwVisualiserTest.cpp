@@ -126,8 +126,12 @@ TEST_F (Oscillator2Display, PaintsAtEverySizeAndWritesSnapshots)
     {
         set (p.wave, p.depth);
         display.refreshCurves();
+        display.setSize (96, 96);
         zelvane::test::writeSnapshot (display, p.name);
+        display.setSize (188, 80);  // the oscillator card's size
+        zelvane::test::writeSnapshot (display, juce::String (p.name) + "-188x80");
     }
+    display.setSize (96, 96);
 
     // Both curves start at value 1, 0.85 of the half height above the centre line: y = 48 - 37.4.
     set (0, 0.8f);
