@@ -226,6 +226,7 @@ void FilterResponseStrip::resized()
                                                 juce::jmax (0, h - 2 * plotMargin - labelRowHeight));
     cutoffCurve.clear();
     envelopeCurve.clear();
+    layoutLabels();
 }
 
 void FilterResponseStrip::paintGrid (juce::Graphics& g) const
@@ -254,11 +255,13 @@ void FilterResponseStrip::paintGrid (juce::Graphics& g) const
     }
 }
 
-void FilterResponseStrip::paintLabels (juce::Graphics& g) const
+void FilterResponseStrip::layoutLabels()
 {
+    labelGlyphs.clear();
+    if (plotArea.isEmpty())
+        return;
+
     const auto font = fontForStyle (TextStyle::label);
-    g.setFont (font);
-    g.setColour (palette::textDim);
 
     // In the order they claim room: the axis' ends first, then the decades between. A label
     // that would touch one already placed is left out, as happens in a narrow strip.
@@ -283,7 +286,8 @@ void FilterResponseStrip::paintLabels (juce::Graphics& g) const
             continue;
 
         placed.push_back (box);
-        g.drawText (shown, box, juce::Justification::centred, false);
+        labelGlyphs.addFittedText (font, shown, box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                   juce::Justification::centred, 1, 1.0f);
     }
 }
 
@@ -299,7 +303,8 @@ void FilterResponseStrip::paint (juce::Graphics& g)
         return;
 
     paintGrid (g);
-    paintLabels (g);
+    g.setColour (palette::textDim);
+    labelGlyphs.draw (g);
 
     if (std::abs (plainValue (envAmount)) > drawnEnvAmountAbove)
     {

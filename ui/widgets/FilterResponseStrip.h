@@ -98,7 +98,9 @@ private:
     void computeCurve (juce::Path& path, float cutoffHz, float resonanceAmount, int filterModel) const;
     float plainValue (ParameterSlot slot) const;
     void paintGrid (juce::Graphics&) const;
-    void paintLabels (juce::Graphics&) const;
+    /** Places the frequency labels under the plot; text shaping is costly, so it happens here
+        once per size rather than on every paint. */
+    void layoutLabels();
 
     juce::AudioProcessorValueTreeState* tree;
     std::unique_ptr<ParamListener> listener;
@@ -112,6 +114,7 @@ private:
     float startResonance = 0.0f;
     float startEnvelopeValue = 0.0f;
     juce::Rectangle<int> plotArea;
+    juce::GlyphArrangement labelGlyphs;
     ParameterDragGesture dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterResponseStrip)
