@@ -74,8 +74,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    /** Posts a rebuild to the message thread for every parameter change; a post still pending
-        when the strip goes is dropped with the listener. */
+    /** Posts a rebuild to the message thread on a parameter change, one for any number of
+        changes before it runs. Posting takes no allocation, so automation may call it from the
+        audio thread; a post still pending when the strip goes is cancelled with the listener. */
     class ParamListener : public juce::AudioProcessorValueTreeState::Listener,
                           private juce::AsyncUpdater
     {
@@ -110,9 +111,7 @@ private:
     juce::Path envelopeCurve;
     DragTarget dragTarget = noTarget;
     juce::Point<int> mouseDownPosition;
-    float startCutoff = 0.0f;
-    float startResonance = 0.0f;
-    float startEnvelopeValue = 0.0f;
+    float startEnvelopeValue = 0.0f;  // normalised value of the grabbed point's parameter
     juce::Rectangle<int> plotArea;
     juce::GlyphArrangement labelGlyphs;
     ParameterDragGesture dragGesture;

@@ -141,3 +141,16 @@ TEST_F (Oscillator2Display, PaintsAtEverySizeAndWritesSnapshots)
     EXPECT_EQ (image.getPixelAt (48, 48), palette::line);  // centre line, drawn last
     EXPECT_EQ (image.getPixelAt (4, 11).getGreen(), palette::accent.getGreen());
 }
+
+TEST_F (Oscillator2Display, NonFiniteValuesFromAHostKeepTheLastDrawing)
+{
+    set (1, 0.4f);
+    display.refreshCurves();
+    const auto before = display.getDcwCurve();
+
+    processor.apvts.getParameter ("osc2DcwDepth")->setValue (std::numeric_limits<float>::quiet_NaN());
+    processor.apvts.getRawParameterValue ("osc2DcwDepth")->store (std::numeric_limits<float>::quiet_NaN());
+    display.refreshCurves();
+    EXPECT_EQ (display.getDcwCurve(), before);
+    EXPECT_EQ (display.getDrawnDepth(), 0.4f);
+}

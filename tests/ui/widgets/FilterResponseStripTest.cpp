@@ -305,3 +305,19 @@ TEST_F (FilterStrip, PaintsAtEverySizeAndWritesSnapshots)
         zelvane::test::writeSnapshot (strip, juce::String (p.name) + "-188x80", 3.0f);
     }
 }
+
+TEST_F (FilterStrip, NonFiniteValuesFromAHostDrawLikeMissingOnes)
+{
+    for (const auto* id : { "filterCutoff", "filterReso", "filterEnvAmount", "filterModel",
+                            "filterAttack", "filterDecay", "filterSustain", "filterRelease" })
+        parameter (id).setValue (std::numeric_limits<float>::quiet_NaN());
+    strip.rebuildCurves();
+
+    for (const auto& curve : { &strip.getCutoffCurve(), &strip.getEnvelopeCurve() })
+        for (const auto& p : pointsOf (*curve))
+            ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+
+    EXPECT_EQ (strip.getCutoffHandlePosition(), Point (8, 76));  // 20 Hz, no resonance
+    EXPECT_NEAR (strip.getEnvelopePoints()[0].x, 8.0f + 564.0f * 0.1f / 1.6f, 1.0e-3f);
+    zelvane::test::paintAtSize (strip, 580, 96);
+}

@@ -218,3 +218,18 @@ TEST_F (LfoPreview, PaintsAtEverySizeAndWritesSnapshots)
         zelvane::test::writeSnapshot (preview, juce::String (p.name) + "-80x80", 3.0f);
     }
 }
+
+TEST_F (LfoPreview, NonFiniteValuesFromAHostDrawLikeMissingOnes)
+{
+    parameter ("lfo1Sync").setValueNotifyingHost (1.0f);
+    for (const auto* id : { "lfo1Rate", "lfo1Depth", "lfo1Shape", "lfoSyncBpm" })
+        parameter (id).setValue (std::numeric_limits<float>::quiet_NaN());
+
+    // Synced at the slowest division (rate read as 0) at the fallback 120 BPM.
+    EXPECT_NEAR (preview.previewRateHz(), 0.5f, 1.0e-4f);
+    tick (10);
+    EXPECT_TRUE (std::isfinite (preview.getPreviewPhase()));
+
+    const auto rows = traceRows (preview.createComponentSnapshot (preview.getLocalBounds(), false, 1.0f), 200);
+    EXPECT_NEAR (rows.getStart(), 48 - 16, 2);  // depth 0.5
+}
