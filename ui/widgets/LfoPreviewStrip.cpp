@@ -113,7 +113,9 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     for (int i = 0; i < tracePoints; ++i)
     {
         const auto u = previewPhase + cyclesShown * (float) i / (float) (tracePoints - 1);
-        const auto cycle = std::floor (u);
+        // The last point closes the second cycle rather than opening a third, so the square
+        // and sample-and-hold traces end without a spike at the right edge.
+        const auto cycle = i == tracePoints - 1 ? std::ceil (u) - 1.0f : std::floor (u);
         const auto q = u - cycle;
         const auto held = heldValues[(size_t) ((int) cycle % (int) heldValues.size())];
         const auto known = shapeIndex >= dsp::lfoSine && shapeIndex < dsp::numLfoShapes;
