@@ -85,15 +85,15 @@ float filterResponseDb (float frequencyHz, float cutoffHz, float resonance, int 
 
 //==================================================================================================
 FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& treeToRead)
-    : tree (&treeToRead),
-      listener (std::make_unique<ParamListener> (*this))
+    : tree (&treeToRead)
 {
     seenValues.fill (-1.0f);
 
     for (size_t i = 0; i < numParameters; ++i)
     {
         parameters[i] = tree->getParameter (parameterIds[i]);
-        tree->addParameterListener (parameterIds[i], listener.get());
+        if (parameters[i] != nullptr)
+            listener.listenTo (*parameters[i]);
     }
 
     setSize (defaultWidth, defaultHeight);
@@ -102,12 +102,9 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& tr
 
 FilterResponseStrip::~FilterResponseStrip()
 {
-    for (const auto& id : parameterIds)
-        tree->removeParameterListener (id, listener.get());
-
+    listener.stopListening();
     cutoffCurve.clear();
     envelopeCurve.clear();
-    listener.reset();
     stopTimer();
 }
 
