@@ -328,6 +328,18 @@ TEST_F (ValueChipFixture, DropsAssignToTheParametersDestinationAndShowTheSourceB
     EXPECT_EQ (unattached.getDroppedSource(), juce::String());
 }
 
+TEST_F (ValueChipFixture, DropsReachOnlyTheChipsOwnProcessor)
+{
+    ZelvaneAudioProcessor other;
+    ValueChip otherMaster (other.apvts, "outputGain", {});
+    HostGestureLog log (parameter ("mod2Source"));
+
+    otherMaster.itemDropped (drag ("lfo1"));
+    EXPECT_EQ (matrix::findSlotForDestination (other.apvts, dsp::destOutput), 2);
+    EXPECT_EQ (matrix::findSlotForDestination (processor.apvts, dsp::destOutput), 0);
+    EXPECT_TRUE (log.events().empty());
+}
+
 TEST_F (ValueChipFixture, ChipGoneWithAChangeStillQueuedIsSafe)
 {
     auto chip = std::make_unique<ValueChip> (processor.apvts, "outputGain", "out");
