@@ -161,8 +161,8 @@ void ValueChip::writeNormalised (float normalisedValue)
 
     const auto target = juce::jlimit (0.0f, 1.0f, normalisedValue);
 
-    // Compare what the parameter would hold: a choice or switch keeps its value for a step
-    // smaller than one of its positions.
+    // What the parameter would hold: a choice or switch keeps its value for a step smaller than
+    // one of its positions. The host is sent that value, never one the parameter cannot hold.
     const auto held = parameter->convertTo0to1 (parameter->convertFrom0to1 (target));
     if (juce::exactlyEqual (held, parameter->getValue()))
         return;
@@ -175,12 +175,12 @@ void ValueChip::writeNormalised (float normalisedValue)
             dragGestureOpen = true;
         }
 
-        parameter->setValueNotifyingHost (target);
+        parameter->setValueNotifyingHost (held);
         return;
     }
 
     parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (target);
+    parameter->setValueNotifyingHost (held);
     parameter->endChangeGesture();
 }
 
