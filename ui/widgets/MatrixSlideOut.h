@@ -1,0 +1,101 @@
+#pragma once
+
+#include "dsp/ModulationTypes.h"
+#include "ui/widgets/RoutingRow.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ZelvaneAudioProcessor;
+
+namespace zelvane::ui::widgets
+{
+/** The modulation-matrix page: the four modulation slots of the sound as four rows.
+
+    Each row shows the slot's source tag (a menu changes or turns off the source), its
+    destination (a drop-down bound to "modNDest"), its amount as a bar, its curve as LIN and EXP
+    cells and a clear button. Hovering a row flashes the knobs of its destination.
+
+    The page keeps no values of its own: it reads "modNSource", "modNDest", "modNAmount" and
+    "matrixNCurve" of its processor's tree and writes them inside change gestures, one per user
+    action, and nothing when a value would not change. Parameter changes from any thread reach
+    it as posted refreshes, which do nothing once the page is gone.
+
+    Built complete by its constructor; 1284 x 460 is the size its layout fills exactly.
+    Message thread only.
+*/
+class MatrixSlideOut : public juce::Component
+{
+public:
+    static constexpr int defaultWidth = 1284;
+    static constexpr int defaultHeight = 460;
+    static constexpr int numSlots = dsp::numModSlots;
+
+    explicit MatrixSlideOut (ZelvaneAudioProcessor& processor);
+    ~MatrixSlideOut() override;
+
+    /** Called by the close button. */
+    std::function<void()> onClose;
+
+    /** Row of slot index 0..3. */
+    RoutingRow& getRow (int slotIndex) const;
+    juce::TextButton& getCloseButton() noexcept { return closeButton; }
+    juce::Label& getTitleLabel() noexcept { return title; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    friend struct MatrixSlideOutTestAccess;
+
+    /** Listens to one parameter and posts its function to the message thread on every change.
+        At most one call per listener waits in the queue at a time: the refresh reads the latest
+        values anyway, and host automation then cannot flood the message queue. */
+    struct ParamListener : public juce::AudioProcessorParameter::Listener
+    {
+        ParamListener (juce::AudioProcessorParameter& parameterToWatch, std::function<void()> functionToPost);
+        ~ParamListener() override;
+
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::AudioProcessorParameter& parameter;
+        std::function<void()> function;
+        std::shared_ptr<std::atomic<bool>> queued = std::make_shared<std::atomic<bool>> (false);
+    };
+
+    void buildSlot (int i);
+    void wireSlot (int i);
+    void refreshSlot (int i);
+    void showSourceMenu (int i, RoutingRow& row);
+    /** The source menu of a slot: one item per source tag, id = source index + 1, the current
+        source ticked. Empty when the slot has no source parameter. */
+    juce::PopupMenu createSourceMenu (int i);
+    /** What choosing a source menu item does (0: dismissed). */
+    void handleSourceMenuResult (int i, int itemId);
+    void clearSlot (int i);
+    void setCurveLin (int i);
+    void setCurveExp (int i);
+    void highlightDestination (int i);
+
+    /** The slot's parameter "mod" + N + suffix (or "matrix" + N + "Curve"), null when missing. */
+    juce::RangedAudioParameter* slotParameter (int i, const char* suffix) const;
+    juce::RangedAudioParameter* curveParameter (int i) const;
+
+    ZelvaneAudioProcessor& processor;
+    juce::Label title;
+    juce::TextButton closeButton;
+    std::array<std::unique_ptr<RoutingRow>, numSlots> rows;
+    std::array<std::unique_ptr<juce::Slider>, numSlots> amountSliders;
+    std::array<std::unique_ptr<juce::ComboBoxParameterAttachment>, numSlots> destinationAttachments;
+    std::array<std::unique_ptr<juce::SliderParameterAttachment>, numSlots> amountAttachments;
+    std::array<std::unique_ptr<ParamListener>, numSlots> sourceListeners, destinationListeners,
+                                                         amountListeners, curveListeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixSlideOut)
+};
+} // namespace zelvane::ui::widgets
