@@ -347,12 +347,20 @@ TEST_F (PageFixture, ChangesFromAnotherThreadArriveOnTheMessageThread)
 
 TEST_F (PageFixture, DestroyingThePageWithRefreshesQueuedDoesNothing)
 {
+    // A source menu open on screen, and refreshes queued for every slot.
+    page->addToDesktop (0);
+    page->setVisible (true);
+    row (1).getSourceButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
     for (int n = 1; n <= 4; ++n)
         setSlot (processor, n, dsp::sourceAftertouch, dsp::destDrive, -0.4f);
 
+    HostGestureLog log (slotParameters (processor));
     page->setLookAndFeel (nullptr);
     page.reset();
+    juce::PopupMenu::dismissAllActiveMenus();  // the menu's result now reaches a page that is gone
     pumpMessagesFor (50);
+    EXPECT_TRUE (log.events().empty());
 
     // The processor goes on without the page.
     matrix::setChoiceIndex (processor, slotId (1, "Source"), dsp::sourceOff);
