@@ -165,6 +165,12 @@ TEST_F (PageFixture, LayoutPlacesRowsAndTheirControls)
     EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 1284, 460));
     EXPECT_EQ (page->getCloseButton().getBounds(), juce::Rectangle<int> (1224, 16, 44, 44));
     EXPECT_EQ (page->getTitleLabel().getBounds(), juce::Rectangle<int> (16, 16, 1208, 44));
+    EXPECT_EQ (page->getTitleLabel().getText(), "MODULATION MATRIX");
+
+    int closes = 0;
+    page->onClose = [&closes] { ++closes; };
+    click (page->getCloseButton());
+    EXPECT_EQ (closes, 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (page->getRow (i).getBounds(), juce::Rectangle<int> (16, 68 + 96 * i, 1252, 88)) << i;
 
