@@ -27,11 +27,9 @@ const juce::String closeGlyph = juce::String::fromUTF8 ("\xe2\x9c\x95");  // U+2
 
 std::unique_ptr<RoutingRow::CurveCell> makeCurveCell (const char* text)
 {
+    // The cell toggles on click; in a radio group a click on the lit cell keeps it lit.
     auto cell = std::make_unique<RoutingRow::CurveCell> (text);
-    cell->setClickingTogglesState (true);
     cell->setRadioGroupId (curveRadioGroup);
-    cell->setWantsKeyboardFocus (true);
-    cell->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     cell->setTitle (text);
     return cell;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/BipolarBar.h"
+#include "ui/widgets/SegToggle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -20,9 +21,8 @@ public:
     static constexpr int defaultWidth = 704;
     static constexpr int defaultHeight = 88;
 
-    // TEMPORARY: plain toggle buttons stand in for the curve cells until the shared segment cell
-    // of the small controls is merged; swap the alias then.
-    using CurveCell = juce::TextButton;
+    /** The LIN and EXP cells: segment cells in one radio group of the row. */
+    using CurveCell = SegCell;
 
     RoutingRow();
     ~RoutingRow() override;

@@ -11,6 +11,7 @@
 #include "support/HostGestureLog.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -68,12 +69,6 @@ void click (juce::Button& button)
 {
     button.triggerClick();
     pumpMessagesFor (20);
-}
-
-juce::File snapshotFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory().getParentDirectory().getChildFile ("snapshots");
 }
 
 /** A page for a processor, in the editor's look, with every posted refresh run. */
@@ -443,14 +438,13 @@ TEST_F (PageFixture, SnapshotWithTwoRoutes)
     setSlot (processor, 3, dsp::sourceOff, dsp::destDrive, 0.0f);
     settle();
 
-    const auto image = page->createComponentSnapshot (page->getLocalBounds(), false, 1.0f);
-    ASSERT_EQ (image.getWidth(), 1284);
+    zelvane::test::SnapshotSheet pageSheet (1.0f);
+    pageSheet.add (*page);
+    EXPECT_TRUE (pageSheet.write ("MatrixSlideOut").existsAsFile());
 
-    const auto folder = snapshotFolder();
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("MatrixSlideOut.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    // Rows close up: a live route, a route with the EXP curve, and a cleared slot.
+    zelvane::test::SnapshotSheet rowSheet (2.0f);
+    for (int n = 1; n <= 3; ++n)
+        rowSheet.add (row (n));
+    EXPECT_TRUE (rowSheet.write ("MatrixSlideOutRows").existsAsFile());
 }
