@@ -52,30 +52,9 @@ int indexOrZero (juce::RangedAudioParameter* parameter)
 //==================================================================================================
 MatrixSlideOut::ParamListener::ParamListener (juce::AudioProcessorParameter& parameterToWatch,
                                               std::function<void()> functionToPost)
-    : parameter (parameterToWatch), function (std::move (functionToPost))
+    : ParameterChangeRelay (std::move (functionToPost))
 {
-    parameter.addListener (this);
-}
-
-MatrixSlideOut::ParamListener::~ParamListener()
-{
-    parameter.removeListener (this);
-}
-
-void MatrixSlideOut::ParamListener::parameterValueChanged (int, float)
-{
-    // Any thread: host automation, state loading, MIDI learn. Only posts; the function checks
-    // that its page still exists when it runs.
-    if (queued->exchange (true))
-        return;
-
-    auto flag = queued;
-    if (! juce::MessageManager::callAsync ([post = function, flag]
-                                           {
-                                               flag->store (false);
-                                               post();
-                                           }))
-        queued->store (false);
+    listenTo (parameterToWatch);
 }
 
 //==================================================================================================
@@ -162,6 +141,7 @@ void MatrixSlideOut::wireSlot (int i)
 {
     const auto slot = (size_t) i;
     auto* undoManager = processor.apvts.undoManager;
+    // The listeners drop queued calls when they go, and the weak reference covers the rest.
     auto refresh = [page = juce::Component::SafePointer<MatrixSlideOut> (this), i]
     {
         if (page != nullptr)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dsp/ModulationTypes.h"
+#include "ui/widgets/ParameterChangeRelay.h"
 #include "ui/widgets/RoutingRow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -52,20 +52,12 @@ public:
 private:
     friend struct MatrixSlideOutTestAccess;
 
-    /** Listens to one parameter and posts its function to the message thread on every change.
-        At most one call per listener waits in the queue at a time: the refresh reads the latest
-        values anyway, and host automation then cannot flood the message queue. */
-    struct ParamListener : public juce::AudioProcessorParameter::Listener
+    /** Runs its function on the message thread after changes of one parameter, which may come
+        from any thread. Posting neither allocates nor locks, changes before the call are handled
+        once, and destroying the listener drops a call still queued. */
+    struct ParamListener : public ParameterChangeRelay
     {
         ParamListener (juce::AudioProcessorParameter& parameterToWatch, std::function<void()> functionToPost);
-        ~ParamListener() override;
-
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int, bool) override {}
-
-        juce::AudioProcessorParameter& parameter;
-        std::function<void()> function;
-        std::shared_ptr<std::atomic<bool>> queued = std::make_shared<std::atomic<bool>> (false);
     };
 
     void buildSlot (int i);
