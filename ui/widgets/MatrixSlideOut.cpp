@@ -6,7 +6,6 @@
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
 #include "ui/widgets/KnobWidget.h"
-#include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ModulationTables.h"
 #include "ui/widgets/ModulationWiring.h"
 
@@ -14,6 +13,8 @@ namespace zelvane::ui::widgets
 {
 namespace
 {
+using Part = params::SlotPart;
+
 // Page layout in pixels: margin on every side, header height, gap under the header, row
 // height and the gap between rows (16 + 44 + 8 + 4 x 88 + 3 x 8 + 16 = 460).
 constexpr int pageMargin = 16;
@@ -95,14 +96,9 @@ RoutingRow& MatrixSlideOut::getRow (int slotIndex) const
     return *rows[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)];
 }
 
-juce::RangedAudioParameter* MatrixSlideOut::slotParameter (int i, const char* suffix) const
+juce::RangedAudioParameter* MatrixSlideOut::slotParameter (int i, params::SlotPart part) const
 {
-    return processor.apvts.getParameter ("mod" + juce::String (i + 1) + suffix);
-}
-
-juce::RangedAudioParameter* MatrixSlideOut::curveParameter (int i) const
-{
-    return processor.apvts.getParameter ("matrix" + juce::String (i + 1) + "Curve");
+    return processor.apvts.getParameter (params::slotParameterId (i + 1, part));
 }
 
 //==================================================================================================
@@ -115,7 +111,7 @@ void MatrixSlideOut::buildSlot (int i)
     row->onHover = [this, i] { highlightDestination (i); };
     row->getSourceButton().onClick = [this, i] { showSourceMenu (i, getRow (i)); };
 
-    if (auto* destination = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, "Dest")))
+    if (auto* destination = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::destination)))
     {
         auto& box = row->getDestinationBox();
         box.clear (juce::dontSendNotification);
@@ -149,7 +145,7 @@ void MatrixSlideOut::wireSlot (int i)
     };
 
     auto& box = rows[slot]->getDestinationBox();
-    if (auto* destination = slotParameter (i, "Dest"))
+    if (auto* destination = slotParameter (i, Part::destination))
     {
         destinationAttachments[slot] = std::make_unique<juce::ComboBoxParameterAttachment> (*destination, box, undoManager);
         destinationListeners[slot] = std::make_unique<ParamListener> (*destination, refresh);
@@ -159,16 +155,16 @@ void MatrixSlideOut::wireSlot (int i)
         box.onChange = [this, i] { refreshSlot (i); };
     }
 
-    if (auto* amount = slotParameter (i, "Amount"))
+    if (auto* amount = slotParameter (i, Part::amount))
     {
         amountAttachments[slot] = std::make_unique<juce::SliderParameterAttachment> (*amount, *amountSliders[slot], undoManager);
         amountListeners[slot] = std::make_unique<ParamListener> (*amount, refresh);
     }
 
-    if (auto* source = slotParameter (i, "Source"))
+    if (auto* source = slotParameter (i, Part::source))
         sourceListeners[slot] = std::make_unique<ParamListener> (*source, refresh);
 
-    if (auto* curve = curveParameter (i))
+    if (auto* curve = slotParameter (i, Part::curve))
         curveListeners[slot] = std::make_unique<ParamListener> (*curve, refresh);
 }
 
@@ -176,7 +172,7 @@ void MatrixSlideOut::refreshSlot (int i)
 {
     auto& row = getRow (i);
 
-    const auto source = indexOrZero (slotParameter (i, "Source"));
+    const auto source = indexOrZero (slotParameter (i, Part::source));
     const auto& tags = matrix::sourceTags;
     row.setSourceText (tags.isEmpty() ? juce::String() : tags[juce::jlimit (0, tags.size() - 1, source)]);
 
@@ -189,17 +185,17 @@ void MatrixSlideOut::refreshSlot (int i)
         // Only the box shows nothing; the destination parameter keeps its value.
         box.setText (emptyDestinationText, juce::dontSendNotification);
     }
-    else if (auto* destination = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, "Dest")))
+    else if (auto* destination = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::destination)))
     {
         box.setSelectedId (destination->getIndex() + 1, juce::dontSendNotification);
     }
 
     auto amount = 0.0f;
-    if (auto* parameter = slotParameter (i, "Amount"))
+    if (auto* parameter = slotParameter (i, Part::amount))
         amount = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
     row.setAmount (std::isfinite (amount) ? juce::jlimit (-1.0f, 1.0f, amount) : 0.0f);
 
-    const auto curve = indexOrZero (curveParameter (i));
+    const auto curve = indexOrZero (slotParameter (i, Part::curve));
     row.getLinCell().setToggleState (curve == 0, juce::dontSendNotification);
     row.getExpCell().setToggleState (curve == 1, juce::dontSendNotification);
 
@@ -211,7 +207,7 @@ void MatrixSlideOut::refreshSlot (int i)
 juce::PopupMenu MatrixSlideOut::createSourceMenu (int i)
 {
     juce::PopupMenu menu;
-    auto* source = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, "Source"));
+    auto* source = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::source));
     if (source == nullptr)
         return menu;
 
@@ -239,7 +235,7 @@ void MatrixSlideOut::showSourceMenu (int i, RoutingRow& row)
 
 void MatrixSlideOut::handleSourceMenuResult (int i, int itemId)
 {
-    auto* source = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, "Source"));
+    auto* source = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::source));
     if (source == nullptr || itemId <= 0 || itemId > matrix::sourceTags.size())
         return;
 
@@ -252,30 +248,30 @@ void MatrixSlideOut::handleSourceMenuResult (int i, int itemId)
 
 void MatrixSlideOut::clearSlot (int i)
 {
-    if (auto* source = slotParameter (i, "Source"))
+    if (auto* source = slotParameter (i, Part::source))
         writeAsGesture (*source, 0.0f);
 
-    if (auto* amount = slotParameter (i, "Amount"))
+    if (auto* amount = slotParameter (i, Part::amount))
         writeAsGesture (*amount, amount->convertTo0to1 (amount->getNormalisableRange().snapToLegalValue (0.0f)));
 }
 
 void MatrixSlideOut::setCurveLin (int i)
 {
-    auto* curve = dynamic_cast<juce::AudioParameterChoice*> (curveParameter (i));
+    auto* curve = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::curve));
     if (curve != nullptr && curve->getIndex() != 0)
         writeAsGesture (*curve, curve->convertTo0to1 (0.0f));
 }
 
 void MatrixSlideOut::setCurveExp (int i)
 {
-    auto* curve = dynamic_cast<juce::AudioParameterChoice*> (curveParameter (i));
+    auto* curve = dynamic_cast<juce::AudioParameterChoice*> (slotParameter (i, Part::curve));
     if (curve != nullptr && curve->getIndex() != 1)
         writeAsGesture (*curve, curve->convertTo0to1 (1.0f));
 }
 
 void MatrixSlideOut::highlightDestination (int i)
 {
-    const auto destination = matrix::choiceIndexOf (processor.apvts, "mod" + juce::String (i + 1) + "Dest");
+    const auto destination = indexOrZero (slotParameter (i, Part::destination));
     if (destination <= 0)
         return;
 

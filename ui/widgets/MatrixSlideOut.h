@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
 #include "ui/widgets/ParameterChangeRelay.h"
 #include "ui/widgets/RoutingRow.h"
 
@@ -74,9 +75,8 @@ private:
     void setCurveExp (int i);
     void highlightDestination (int i);
 
-    /** The slot's parameter "mod" + N + suffix (or "matrix" + N + "Curve"), null when missing. */
-    juce::RangedAudioParameter* slotParameter (int i, const char* suffix) const;
-    juce::RangedAudioParameter* curveParameter (int i) const;
+    /** A parameter of slot index i, null when the tree does not hold it. */
+    juce::RangedAudioParameter* slotParameter (int i, params::SlotPart part) const;
 
     ZelvaneAudioProcessor& processor;
     juce::Label title;
