@@ -36,8 +36,12 @@ float amountOf (juce::AudioProcessorValueTreeState& tree, int slot)
     return 0.0f;
 }
 
+/** One host gesture around one write; nothing at all when the value would not change. */
 void writeAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
+    if (juce::exactlyEqual (parameter.getValue(), normalisedValue))
+        return;
+
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
