@@ -7,6 +7,7 @@
 #include "ui/widgets/ParameterMenus.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zelvane::ui::widgets
 {
@@ -54,6 +55,12 @@ DetuneBar::DetuneBar (juce::AudioProcessorValueTreeState& parameterTree)
     {
         hidden::addChoiceSubmenu (menu, *tree, modeId, "Detune mode", detuneKnob.get());
     });
+    detuneKnob->onDragEnd = [this]
+    {
+        // Runs after the attachment has closed the drag's gesture.
+        if (std::exchange (rebindAfterDrag, false))
+            rebindDetuneKnob (false);
+    };
     addAndMakeVisible (*detuneKnob);
 
     phaseKnob = makeBipolarKnob ("PHASE", "Oscillator 2 phase offset relative to oscillator 1.");
@@ -110,6 +117,14 @@ void DetuneBar::rebindDetuneKnob (bool convert)
 
     if (target == boundDetuneId && detuneAttachment != nullptr)
         return;
+
+    // Replacing the attachment in the middle of a knob drag would leave the host a gesture that
+    // never ends; the move waits for the drag's end instead.
+    if (detuneAttachment != nullptr && detuneKnob->getThumbBeingDragged() >= 0)
+    {
+        rebindAfterDrag = true;
+        return;
+    }
 
     if (convert && boundDetuneId.isNotEmpty())
         carryDetuneOver (boundDetuneId, target);

@@ -34,7 +34,8 @@ public:
     /** Binds the DETUNE knob to the parameter the detune mode names. With convert set and another
         parameter bound before, the bound value is first carried over into the new parameter's
         unit, clamped to its range, in one change gesture (none when the value would not change).
-        Nothing happens when that parameter is bound already. */
+        Nothing happens when that parameter is bound already; during a drag of the knob the move
+        waits for the drag's end (without conversion). */
     void rebindDetuneKnob (bool convert);
 
     /** "osc2DetuneHz" when "detuneMode" is a choice set to any choice but the first, else
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<juce::SliderParameterAttachment> detuneAttachment;
     std::unique_ptr<juce::SliderParameterAttachment> phaseAttachment;
     juce::String boundDetuneId;
+    bool rebindAfterDrag = false;   // a mode change arrived while the DETUNE knob was dragged
     std::unique_ptr<ParameterChangeRelay> modeListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetuneBar)

@@ -86,6 +86,8 @@ WaveCell::WaveCell (int waveIndex)
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setSize (size, size);
     setTooltip (describeWave (wave));
+    // Screen readers get the wave's name: the description up to its dash.
+    setTitle (describeWave (wave).upToFirstOccurrenceOf (juce::String::fromUTF8 (" \xe2\x80\x94"), false, false));
 }
 
 juce::String WaveCell::describeWave (int waveIndex)

@@ -6,6 +6,7 @@
 #include "support/HostGestureLog.h"
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
+#include "support/MouseEvents.h"
 #include "support/ParameterTreeFixture.h"
 #include "support/SnapshotFiles.h"
 
@@ -170,6 +171,30 @@ TEST_F (DetuneBars, LoadsAndAutomationOfTheModeOnlyRebindTheKnob)
     settle (bar, "osc2DetuneHz");
     EXPECT_NEAR (plain ("osc2DetuneHz"), 7.5f, 1.0e-4f);
     EXPECT_EQ (log.kinds(), "bve");
+}
+
+TEST_F (DetuneBars, ModeAutomatedDuringADetuneDragMovesTheKnobWhenTheDragEnds)
+{
+    DetuneBar bar (processor.apvts);
+    bar.setSize (96, 420);
+    HostGestureLog log ({ &parameter ("osc2Detune"), &parameter ("osc2DetuneHz") });
+    zelvane::test::MouseDriver mouse (bar.getDetuneKnob());
+    const juce::Point<float> centre { 48.0f, 26.0f };
+
+    mouse.press (centre);
+    mouse.drag (centre.translated (0.0f, -20.0f));
+    setPlain ("detuneMode", 1.0f);
+    pumpMessagesFor (30);
+    EXPECT_EQ (bar.getBoundDetuneId(), "osc2Detune") << "not while the gesture is open";
+
+    mouse.drag (centre.translated (0.0f, -40.0f));
+    mouse.release (centre.translated (0.0f, -40.0f));
+    EXPECT_EQ (bar.getBoundDetuneId(), "osc2DetuneHz");
+
+    EXPECT_GT (plain ("osc2Detune"), 0.0f);
+    EXPECT_EQ (plain ("osc2DetuneHz"), 0.0f);
+    EXPECT_EQ (log.count ('b'), 1);
+    EXPECT_TRUE (log.writesAreInsideGestures());
 }
 
 TEST_F (DetuneBars, BarGoneBeforeItsQueuedRebindingIsSafe)

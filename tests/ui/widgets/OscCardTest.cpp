@@ -208,11 +208,11 @@ TEST (WaveCell, IconsFitTheCellWithTwoPixelMargins)
     EXPECT_TRUE (std::isfinite (tiny.mat02) && std::isfinite (tiny.mat12));
 }
 
-TEST (WaveCell, TooltipDescribesItsWaveAndTheClickDoesNotLightIt)
+TEST (WaveCell, NamedAndDescribedByItsWaveAndNotLitByItsOwnClick)
 {
     WaveCell cell (5);
     EXPECT_EQ (cell.getTooltip(), WaveCell::describeWave (5));
-    EXPECT_TRUE (cell.getTooltip().startsWith ("Resonant saw"));
+    EXPECT_EQ (cell.getTitle(), "Resonant saw");
     EXPECT_TRUE (WaveCell::describeWave (9).isEmpty());
     EXPECT_TRUE (WaveCell::describeWave (-1).isEmpty());
 
