@@ -103,6 +103,13 @@ TEST_F (Strips, LevelKnobMenusEditTheSettingsThatHaveNoControl)
     EXPECT_EQ (plain ("subRouting"), 1.0f);
     EXPECT_EQ (log.kinds(), "bvebve");
 
+    // The ticked choice again: nothing reaches the host, the sound stays unedited.
+    processor.setPresetInfo ("Init", {});
+    log.clear();
+    choose (*submenus (KnobWidgetTestAccess::menu (sub.getLevelKnob()))[0].second, "pd");
+    EXPECT_TRUE (log.events().empty());
+    EXPECT_FALSE (processor.isPresetDirty());
+
     // The menu shows the values as they are when it opens.
     parameter ("noiseRouting").setValueNotifyingHost (0.25f);
     EXPECT_EQ (titles (KnobWidgetTestAccess::menu (noise.getLevelKnob())),
