@@ -167,12 +167,15 @@ std::unique_ptr<juce::XmlElement> ZelvaneAudioProcessor::getStateXml()
     return state.isValid() ? state.createXml() : nullptr;
 }
 
-void ZelvaneAudioProcessor::applyStateXml (const juce::XmlElement& element)
+bool ZelvaneAudioProcessor::applyStateXml (const juce::XmlElement& element)
 {
+    if (! element.hasTagName (parameterStateType.toString()))
+        return false;
+
     const auto loaded = juce::ValueTree::fromXml (element);
 
     if (! loaded.isValid())
-        return;
+        return false;
 
     auto state = prepareLoadedState (loaded);
     removeBookkeepingChildren (state);
@@ -180,6 +183,7 @@ void ZelvaneAudioProcessor::applyStateXml (const juce::XmlElement& element)
 
     presetDirty.store (false, std::memory_order_relaxed);
     undoManager.clearUndoHistory();
+    return true;
 }
 
 juce::ValueTree ZelvaneAudioProcessor::prepareLoadedState (const juce::ValueTree& loaded) const

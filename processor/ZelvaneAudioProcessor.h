@@ -107,8 +107,9 @@ public:
     std::unique_ptr<juce::XmlElement> getStateXml();
 
     /** Makes a preset or state element the parameter state. Parameters missing from it take their
-        defaults; the learn map, the preset name and source stay; the edited flag clears. */
-    void applyStateXml (const juce::XmlElement& element);
+        defaults; the learn map, the preset name and source stay; the edited flag clears. Returns
+        false, changing nothing, for an element whose root is not "PARAMS". */
+    bool applyStateXml (const juce::XmlElement& element);
 
     /** Names the current preset and where it came from; clears the edited flag. */
     void setPresetInfo (const juce::String& name, const juce::String& source);

@@ -398,7 +398,10 @@ TEST_F (ProcessorState, AForeignRootTagNeverRenamesTheTree)
     EXPECT_EQ (processor.getStateXml()->getTagName(), "PARAMS");
     EXPECT_EQ (juce::parseXML (textOf (save (processor)))->getTagName(), "PARAMS");
 
-    processor.applyStateXml (*juce::parseXML ("<PRESET><PARAM id=\"drive\" value=\"5\"/></PRESET>"));
+    // A preset element must be a parameter state: anything else is refused and changes nothing.
+    EXPECT_FALSE (processor.applyStateXml (*juce::parseXML ("<PRESET><PARAM id=\"drive\" value=\"5\"/></PRESET>")));
+    EXPECT_EQ (raw ("drive"), 12.0f);
+    EXPECT_TRUE (processor.applyStateXml (*juce::parseXML ("<PARAMS><PARAM id=\"drive\" value=\"5\"/></PARAMS>")));
     EXPECT_EQ (raw ("drive"), 5.0f);
     EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMS");
     EXPECT_EQ (processor.getStateXml()->getTagName(), "PARAMS");
