@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Starts the standalone program as a user would on a desktop without audio hardware, with a
-# fresh home folder, and checks that its window appears and that it quits cleanly when asked.
+# Starts the standalone program as a user would on a desktop without audio hardware (and without
+# a JACK server), with a fresh home folder, and checks that its window appears, that it quits
+# cleanly when asked, and that its settings land in ~/.config/Zelvane/Zelvane.settings beside the
+# keys another writer stored there.
 #
 #   usage: standalone_test.sh PATH_TO_PROGRAM
 #
 # Needs a display; without one it runs itself under Xvfb. The quit request is SIGINT, which the
 # framework's Linux event loop turns into an orderly application quit: the window closes and
-# stores its position in the settings file, the devices close and the program returns 0.
+# stores its position and the sound in the settings file, the devices close and the program returns 0.
 # (SIGTERM is not handled by the framework and would simply kill it.)
 set -euo pipefail
 
@@ -32,6 +34,18 @@ cleanup() {
     rm -rf "$home"
 }
 trap cleanup EXIT
+
+# Keys another writer (the plug-in's editor and browser) stored earlier; the standalone frame
+# writes the same file and must keep them.
+settings="$home/.config/Zelvane/Zelvane.settings"
+mkdir -p "$(dirname "$settings")"
+cat > "$settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="displayScale" val="1.25"/>
+  <VALUE name="fav_murk_line.xml" val="1"/>
+</PROPERTIES>
+XML
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     "$program" > "$home/output.log" 2>&1 < /dev/null &
@@ -73,8 +87,10 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "exit status $status after the quit request"
 
-settings=$(find "$home" -name 'Zelvane.settings' -print -quit)
-[ -n "$settings" ] || fail "no settings file written on quit"
-grep -q 'windowX' "$settings" || fail "the settings file lacks the window position: $settings"
+[ -f "$settings" ] || fail "no settings file at $settings"
+[ "$(find "$home" -name '*.settings' | wc -l)" -eq 1 ] || fail "more than one settings file: $(find "$home" -name '*.settings')"
+for key in windowX windowY filterState displayScale fav_murk_line.xml; do
+    grep -q "name=\"$key\"" "$settings" || fail "the settings file lacks \"$key\": $(cat "$settings")"
+done
 
 echo "the standalone program showed its window and quit cleanly"
