@@ -70,6 +70,9 @@ public:
     void selectFactoryIndexFromSource();
 
     //==============================================================================
+    /** The user's preset files these actions write and read. */
+    const UserPresetFiles& getFiles() const noexcept { return files; }
+
     /** The 1-based factory number the strip shows. */
     int getFactoryIndex() const noexcept { return factoryIndex; }
 
