@@ -16,10 +16,35 @@
 
 #include <memory>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
 namespace zelvane::ui
 {
 namespace
 {
+/** Without a JACK server, the JACK library writes a few lines of connection errors to the
+    terminal each time the device list is scanned; the program then simply uses ALSA. Those lines
+    are dropped. The framework installs its own error handler once it has connected to a server,
+    so nothing is hidden while JACK is in use. */
+void quietenJackLibrary()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The same library the framework opens; it is never unloaded.
+    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
+
+    if (library == nullptr)
+        return;
+
+    using SetMessageFunction = void (*) (void (*) (const char*));
+
+    for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+        if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (library, name)))
+            set ([] (const char*) {});
+   #endif
+}
+
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -31,6 +56,7 @@ public:
     void initialise (const juce::String&) override
     {
         settings = std::make_unique<juce::SharedResourcePointer<SettingsStore>>();
+        quietenJackLibrary();
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
