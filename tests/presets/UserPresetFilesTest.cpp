@@ -80,7 +80,10 @@ TEST (UserPresetFiles, FailedWriteSaysSoAndLeavesTheTargetAlone)
     const auto plainFile = folder / "plain";
     ASSERT_TRUE (plainFile.replaceWithText ("not a folder"));
 
-    for (const auto& target : { inMissingFolder, folderInTheWay, plainFile.getChildFile ("p.xml") })
+    // A name longer than the file system allows (255 bytes).
+    const auto tooLong = folder / (juce::String::repeatedString ("a", 300) + ".xml");
+
+    for (const auto& target : { inMissingFolder, folderInTheWay, plainFile.getChildFile ("p.xml"), tooLong })
     {
         const auto result = UserPresetFiles::writePresetFile (target, *state, "p");
         EXPECT_TRUE (result.failed()) << target.getFullPathName();
