@@ -169,7 +169,7 @@ std::unique_ptr<juce::XmlElement> ZelvaneAudioProcessor::getStateXml()
 
 bool ZelvaneAudioProcessor::applyStateXml (const juce::XmlElement& element)
 {
-    if (! element.hasTagName (parameterStateType.toString()))
+    if (! element.hasTagName (parameterStateType))
         return false;
 
     const auto loaded = juce::ValueTree::fromXml (element);

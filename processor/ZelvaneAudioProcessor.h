@@ -107,8 +107,8 @@ public:
     std::unique_ptr<juce::XmlElement> getStateXml();
 
     /** Makes a preset or state element the parameter state. Parameters missing from it take their
-        defaults; the learn map, the preset name and source stay; the edited flag clears. Returns
-        false, changing nothing, for an element whose root is not "PARAMS". */
+        defaults; the learn map, the preset name and source stay; the edited flag clears.
+        Returns false, changing nothing, for an element whose root is not "PARAMS". */
     bool applyStateXml (const juce::XmlElement& element);
 
     /** Names the current preset and where it came from; clears the edited flag. */
@@ -122,6 +122,10 @@ public:
 
     /** Any thread: the sound changed since the current preset was set or loaded. */
     bool isPresetDirty() const noexcept { return presetDirty.load (std::memory_order_relaxed); }
+
+    /** Marks the sound as edited without a parameter change of its own (a preset auditioned over
+        the current one); the next setPresetInfo or load clears it. */
+    void markPresetEdited() noexcept { presetDirty.store (true, std::memory_order_relaxed); }
 
     /** State thread: replaces every non-finite "value" of a parameter's child by that
         parameter's default, in plain units. */

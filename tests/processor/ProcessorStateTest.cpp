@@ -398,13 +398,15 @@ TEST_F (ProcessorState, AForeignRootTagNeverRenamesTheTree)
     EXPECT_EQ (processor.getStateXml()->getTagName(), "PARAMS");
     EXPECT_EQ (juce::parseXML (textOf (save (processor)))->getTagName(), "PARAMS");
 
-    // A preset element must be a parameter state: anything else is refused and changes nothing.
+    // A preset under another root is not a preset: refused, nothing changes, no flag clears.
+    set ("drive", 7.0f);
     EXPECT_FALSE (processor.applyStateXml (*juce::parseXML ("<PRESET><PARAM id=\"drive\" value=\"5\"/></PRESET>")));
-    EXPECT_EQ (raw ("drive"), 12.0f);
+    EXPECT_EQ (raw ("drive"), 7.0f);
+    EXPECT_TRUE (processor.isPresetDirty());
+    EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMS");
     EXPECT_TRUE (processor.applyStateXml (*juce::parseXML ("<PARAMS><PARAM id=\"drive\" value=\"5\"/></PARAMS>")));
     EXPECT_EQ (raw ("drive"), 5.0f);
-    EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMS");
-    EXPECT_EQ (processor.getStateXml()->getTagName(), "PARAMS");
+    EXPECT_FALSE (processor.isPresetDirty());
 }
 
 TEST_F (ProcessorState, StateXmlHoldsOnlyParameters)
