@@ -97,6 +97,31 @@ TEST (SettingsStore, WritersInTwoProcessesKeepEachOthersKeys)
     EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 1.5f);
 }
 
+TEST (SettingsStore, AWriterUsingTheFrameworksOwnSaveKeepsOtherKeysToo)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+    SettingsStore editorHere (file);
+    SettingsStore otherProcess (file);
+    otherProcess.setDisplayScale (0.75f);
+
+    // A writer that sees only a juce::PropertiesFile: reload, set, save through the framework.
+    juce::PropertiesFile& asPropertiesFile = editorHere;
+    asPropertiesFile.reload();
+    asPropertiesFile.setValue ("fav_glass_cry.xml", true);
+    ASSERT_TRUE (asPropertiesFile.saveIfNeeded());
+
+    otherProcess.setShowTooltips (false);
+    editorHere.setValue ("windowX", 10);
+    ASSERT_TRUE (editorHere.save());
+
+    const auto keys = onDisk (file);
+    EXPECT_EQ (keys["fav_glass_cry.xml"], "1");
+    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 0.75f);
+    EXPECT_EQ (keys[SettingsStore::showTooltipsKey], "0");
+    EXPECT_EQ (keys["windowX"], "10");
+}
+
 TEST (SettingsStore, PendingChangesAreSavedWhenTheLastHolderGoes)
 {
     zelvane::test::TemporaryFolder folder;
