@@ -141,10 +141,14 @@ void PresetActions::browserLoadedPreset (const juce::String& xmlFileName)
 
     juce::String name;
 
-    for (const auto& category : catalogue.categories)
-        for (const auto& entry : category.entries)
-            if (name.isEmpty() && entry.xml == xmlFileName)
-                name = entry.displayName;
+    for (const auto* entry : catalogue.allEntries())
+    {
+        if (entry->xml == xmlFileName)
+        {
+            name = entry->displayName;
+            break;
+        }
+    }
 
     processor.setPresetInfo (name, factorySourcePrefix + xmlFileName);
     presetChanged();
@@ -152,19 +156,14 @@ void PresetActions::browserLoadedPreset (const juce::String& xmlFileName)
 
 void PresetActions::selectFactoryIndexByXml (const juce::String& xmlFileName)
 {
-    int number = 0;
+    const auto entries = catalogue.allEntries();
 
-    for (const auto& category : catalogue.categories)
+    for (size_t index = 0; index < entries.size(); ++index)
     {
-        for (const auto& entry : category.entries)
+        if (entries[index]->xml == xmlFileName)
         {
-            ++number;
-
-            if (entry.xml == xmlFileName)
-            {
-                factoryIndex = number;
-                return;
-            }
+            factoryIndex = (int) index + 1;
+            return;
         }
     }
 }
@@ -199,28 +198,13 @@ juce::String PresetActions::getDisplayName() const
 
 const Entry* PresetActions::entryAt (int number) const
 {
-    if (number < 1)
-        return nullptr;
-
-    for (const auto& category : catalogue.categories)
-    {
-        if (number <= (int) category.entries.size())
-            return &category.entries[(size_t) number - 1];
-
-        number -= (int) category.entries.size();
-    }
-
-    return nullptr;
+    const auto entries = catalogue.allEntries();
+    return number >= 1 && number <= (int) entries.size() ? entries[(size_t) number - 1] : nullptr;
 }
 
 int PresetActions::totalCount() const
 {
-    int total = 0;
-
-    for (const auto& category : catalogue.categories)
-        total += (int) category.entries.size();
-
-    return total;
+    return catalogue.totalCount();
 }
 
 void PresetActions::presetChanged()
