@@ -323,6 +323,9 @@ void Header::CpuReadout::paint (juce::Graphics& g)
 Header::Header (ZelvaneAudioProcessor& owner)
     : processor (owner),
       tree (owner.apvts),
+      octaveParameter (choiceParameter (tree, "octave")),
+      syncParameter (choiceParameter (tree, "lfo1Sync")),
+      syncTempoValue (tree.getRawParameterValue ("lfoSyncBpm")),
       octaveDownChip (minusSign + "1")
 {
     addAndMakeVisible (presetStrip);
@@ -364,13 +367,14 @@ Header::Header (ZelvaneAudioProcessor& owner)
     addAndMakeVisible (cpuReadout);
 
     octaveListener = std::make_unique<widgets::ParameterChangeRelay> ([this] { refreshOctaveLabel(); });
-    if (auto* octave = tree.getParameter ("octave"))
-        octaveListener->listenTo (*octave);
+    if (octaveParameter != nullptr)
+        octaveListener->listenTo (*octaveParameter);
 
     syncListener = std::make_unique<widgets::ParameterChangeRelay> ([this] { refreshSyncDisplay(); });
-    for (auto* id : { "lfo1Sync", "lfoSyncBpm" })
-        if (auto* parameter = tree.getParameter (id))
-            syncListener->listenTo (*parameter);
+    if (syncParameter != nullptr)
+        syncListener->listenTo (*syncParameter);
+    if (auto* syncTempo = tree.getParameter ("lfoSyncBpm"))
+        syncListener->listenTo (*syncTempo);
 
     refreshOctaveLabel();
     refreshSyncDisplay();
@@ -411,40 +415,39 @@ juce::String Header::masterLevelText (double decibels)
 
 void Header::refreshOctaveLabel()
 {
-    const auto* octave = choiceParameter (tree, "octave");
-    octaveLabel.setText (octaveLabelText (octave != nullptr ? octave->getIndex() : centreOctaveIndex),
+    octaveLabel.setText (octaveLabelText (octaveParameter != nullptr ? octaveParameter->getIndex() : centreOctaveIndex),
                          juce::dontSendNotification);
 }
 
 void Header::stepOctave (int delta)
 {
-    auto* octave = choiceParameter (tree, "octave");
-
-    if (octave == nullptr)
+    if (octaveParameter == nullptr)
         return;
 
-    const auto current = octave->getIndex();
-    const auto target = juce::jlimit (0, octave->choices.size() - 1, current + delta);
+    auto& octave = *octaveParameter;
+    const auto current = octave.getIndex();
+    const auto target = juce::jlimit (0, octave.choices.size() - 1, current + delta);
 
     if (target == current)
         return;
 
-    octave->beginChangeGesture();
-    octave->setValueNotifyingHost (octave->convertTo0to1 ((float) target));
-    octave->endChangeGesture();
+    octave.beginChangeGesture();
+    octave.setValueNotifyingHost (octave.convertTo0to1 ((float) target));
+    octave.endChangeGesture();
 }
 
 void Header::refreshSyncDisplay()
 {
-    const auto* sync = choiceParameter (tree, "lfo1Sync");
-    bpmDisplay.setSyncActive (sync != nullptr && sync->getIndex() != 0);
+    bpmDisplay.setSyncActive (syncParameter != nullptr && syncParameter->getIndex() != 0);
 
+    // The host's tempo as the processor published it for its latest block: the play head itself
+    // belongs to the audio thread.
     auto tempo = defaultTempoBpm;
 
     if (const auto hostTempo = processor.getHostTempo(); hostTempo > 0.0f)
         tempo = hostTempo;
-    else if (const auto* syncTempo = tree.getRawParameterValue ("lfoSyncBpm"))
-        if (const auto value = syncTempo->load(); std::isfinite (value))
+    else if (syncTempoValue != nullptr)
+        if (const auto value = syncTempoValue->load(); std::isfinite (value))
             tempo = value;
 
     bpmDisplay.setBpm (juce::jlimit (minimumTempoBpm, maximumTempoBpm, tempo));

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -167,6 +168,12 @@ public:
 private:
     ZelvaneAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
+
+    // The parameters the header reads, looked up once; null when the tree lacks one (or it is
+    // not a choice where a choice is needed).
+    juce::AudioParameterChoice* octaveParameter = nullptr;
+    juce::AudioParameterChoice* syncParameter = nullptr;
+    std::atomic<float>* syncTempoValue = nullptr;
 
 public:
     /** Public so that the editor binds its file actions and writes number, total and name. */

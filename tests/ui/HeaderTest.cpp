@@ -251,6 +251,13 @@ TEST_F (HeaderFixture, TempoShowsTheHostTempoClampedElseTheSyncParameter)
         EXPECT_DOUBLE_EQ (header.bpmDisplay.getBpm(), shown) << hostBpm;
     }
 
+    // The header shows what the audio thread published, never asking the play head itself.
+    head.bpm = 174.0;
+    processOneBlock();
+    head.bpm = 100.0;
+    header.refreshSyncDisplay();
+    EXPECT_DOUBLE_EQ (header.bpmDisplay.getBpm(), 174.0);
+
     // The sync switch turns the display bright, through the parameter's change alone.
     EXPECT_FALSE (header.bpmDisplay.isSyncActive());
     setPlain ("lfo1Sync", 1.0f);
@@ -258,7 +265,7 @@ TEST_F (HeaderFixture, TempoShowsTheHostTempoClampedElseTheSyncParameter)
 
     // Bad values never reach the display.
     header.bpmDisplay.setBpm (std::numeric_limits<double>::quiet_NaN());
-    EXPECT_DOUBLE_EQ (header.bpmDisplay.getBpm(), 40.0);
+    EXPECT_DOUBLE_EQ (header.bpmDisplay.getBpm(), 174.0);
     header.bpmDisplay.setBpm (1.0e9);
     EXPECT_DOUBLE_EQ (header.bpmDisplay.getBpm(), 240.0);
 }
