@@ -421,9 +421,10 @@ TEST_F (HeaderFixture, Snapshots)
     setPlain ("lfoSyncBpm", 133.33333f);
     setPlain ("legato", 1.0f);
     setPlain ("octave", 4.0f);
+    setPlain ("outputGain", -60.0f);
     pumpMessagesFor (40);
     header.cpuReadout.setLoad (23.5f);
-    sheet.add (header);                                  // synced, legato on, CPU warning
+    sheet.add (header);                                  // synced, legato on, CPU warning, silent master
 
     openTempoEntry().setText ("128.5", false);
     sheet.add (header);                                  // typing a tempo
