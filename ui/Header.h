@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/views/PresetNavStrip.h"
+#include "ui/widgets/InlineValueEditor.h"
 #include "ui/widgets/ParameterChangeRelay.h"
 #include "ui/widgets/TabButton.h"
-#include "ui/widgets/InlineValueEditor.h"
 #include "ui/widgets/ValueChip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
