@@ -36,6 +36,8 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     styleTextEditor (e, fontForStyle (TextStyle::value), palette::surface, palette::accentBright,
                      palette::accentBright, palette::textBright, palette::accent.withAlpha ((juce::uint8) 0x4c));
     e.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
+    // Centred vertically, so the text sits where the control showed its value.
+    e.setJustification (juce::Justification::centredLeft);
     e.setText (text, false);
     e.setSelectAllWhenFocused (true);
     e.selectAll();

@@ -1,5 +1,6 @@
 #include "ui/widgets/KnobWidget.h"
 
+#include "dsp/ModulationTypes.h"
 #include "ui/Palette.h"
 #include "ui/widgets/ControlMenu.h"
 #include "ui/widgets/ModulationTables.h"
@@ -33,6 +34,12 @@ constexpr int itemEnterValue = 6;
 constexpr int itemReveal = 7;
 constexpr int itemRemoveModulation = 8;
 constexpr int itemAssignBase = 100; // source i + 1 is item 101 + i
+
+/** Sources 1..7 can be dropped; 0 is "off". */
+bool isDroppableSource (int source)
+{
+    return source > dsp::sourceOff && source < dsp::numModSources;
+}
 
 juce::String twoDecimals (double value)
 {
@@ -555,7 +562,7 @@ int KnobWidget::sourceFromDragDescription (const juce::var& description)
 bool KnobWidget::isInterestedInDragSource (const SourceDetails& details)
 {
     const auto source = sourceFromDragDescription (details.description);
-    return modulatable && source >= 1 && source <= 7;
+    return modulatable && isDroppableSource (source);
 }
 
 void KnobWidget::itemDragEnter (const SourceDetails&)
@@ -575,7 +582,7 @@ void KnobWidget::itemDropped (const SourceDetails& details)
     dropHovering = false;
     const auto source = sourceFromDragDescription (details.description);
 
-    if (onDropAssign && source >= 1 && source <= 7 && onDropAssign (source))
+    if (onDropAssign && isDroppableSource (source) && onDropAssign (source))
         hasRouting = true;
 
     repaint();

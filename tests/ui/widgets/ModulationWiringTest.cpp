@@ -41,7 +41,7 @@ struct Slot
 std::vector<juce::AudioProcessorParameter*> slotParameters (ZelvaneAudioProcessor& processor)
 {
     std::vector<juce::AudioProcessorParameter*> parameters;
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= dsp::numModSlots; ++n)
         for (const char* suffix : { "Source", "Dest", "Amount" })
             parameters.push_back (processor.apvts.getParameter ("mod" + juce::String (n) + suffix));
     return parameters;

@@ -92,12 +92,18 @@ TEST_F (SmallControls, CellIsItsLabelWidthPlus24AndNeverBelow44)
 
 TEST_F (SmallControls, ToggleSizesFromItsCellsAndSharesTheWidthOutLeftFirst)
 {
-    SegToggle toggle (model, { "a", "b", "c", "d" });   // four 44-px cells
-    EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (0, 0, 176, 44));
+    SegToggle narrow (model, { "a", "b", "c", "d" });   // four 44-px cells
+    EXPECT_EQ (narrow.getBounds(), juce::Rectangle<int> (0, 0, 176, 44));
+
+    // Four labels 36 px wide in the section style make four 60-px cells.
+    SegToggle toggle (model, { "soft", "fold", "sync", "wide" });
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ (toggle.getCell (i).getPreferredWidth(), 60) << i;
+    EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (0, 0, 240, 44));
 
     toggle.setGap (4);
-    EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (0, 0, 188, 44));
-    EXPECT_EQ (toggle.getTotalWidth(), 188);
+    EXPECT_EQ (toggle.getBounds(), juce::Rectangle<int> (0, 0, 252, 44));
+    EXPECT_EQ (toggle.getTotalWidth(), 252);
 
     struct Case { int width; std::vector<int> xs, widths; };
     const Case cases[] {

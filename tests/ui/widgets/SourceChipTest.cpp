@@ -185,6 +185,18 @@ TEST_F (SourceChipFixture, MenuPicksRouteThroughTheSlots)
     EXPECT_TRUE (log.writesAreInsideGestures());
 }
 
+TEST_F (SourceChipFixture, AssignsOnlyInTheTreeItWasGiven)
+{
+    ZelvaneAudioProcessor other;
+    HostGestureLog log (slotParameters());
+    SourceChip otherChip ("key", "KEY");
+    otherChip.setTree (&other.apvts);
+
+    Access::choose (otherChip, 106);
+    EXPECT_EQ (matrix::choiceIndexOf (other.apvts, "mod2Source"), dsp::sourceKey);
+    EXPECT_TRUE (log.events().empty()) << "the first processor's slots are untouched";
+}
+
 TEST_F (SourceChipFixture, MenuResultAfterTheChipIsGoneOrWithoutTreeDoesNothing)
 {
     auto doomed = std::make_unique<SourceChip> ("key", "KEY");
