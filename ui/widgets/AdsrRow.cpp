@@ -1,6 +1,7 @@
 #include "ui/widgets/AdsrRow.h"
 
 #include "ui/Palette.h"
+#include "ui/widgets/DisplayParameters.h"
 
 #include <cmath>
 
@@ -171,7 +172,7 @@ void AdsrRow::pollParameters()
 
     for (size_t i = 0; i < 4; ++i)
     {
-        const auto value = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+        const auto value = normalisedOr (parameters[i], 0.0f);
         if (std::abs (value - shownValues[i]) > pollTolerance)
         {
             shownValues[i] = value;
@@ -199,7 +200,7 @@ void AdsrRow::mouseDown (const juce::MouseEvent& e)
         if (shownValues[i] >= 0.0f)
             dragStartValues[i] = shownValues[i];
         else
-            dragStartValues[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+            dragStartValues[i] = normalisedOr (parameters[i], 0.0f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/PhaseDistortion.h"
 #include "ui/Palette.h"
+#include "ui/widgets/DisplayParameters.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ void DcwVisualiser::refreshCurves()
     if (waveParameter == nullptr || depthValue == nullptr)
         return;
 
-    const auto wave = juce::roundToInt (waveParameter->convertFrom0to1 (waveParameter->getValue()));
+    const auto wave = juce::roundToInt (plainOr (waveParameter, 0.0f));
     const auto depth = depthValue->load();
 
     if (! std::isfinite (depth) || (wave == lastWave && std::abs (depth - lastDepth) < redrawThreshold))

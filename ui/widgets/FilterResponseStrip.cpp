@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
+#include "ui/widgets/DisplayParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,15 +85,15 @@ float filterResponseDb (float frequencyHz, float cutoffHz, float resonance, int 
 
 //==================================================================================================
 FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& treeToRead)
-    : tree (&treeToRead),
-      listener (std::make_unique<ParamListener> (*this))
+    : tree (&treeToRead)
 {
     seenValues.fill (-1.0f);
 
     for (size_t i = 0; i < numParameters; ++i)
     {
         parameters[i] = tree->getParameter (parameterIds[i]);
-        tree->addParameterListener (parameterIds[i], listener.get());
+        if (parameters[i] != nullptr)
+            listener.listenTo (*parameters[i]);
     }
 
     setSize (defaultWidth, defaultHeight);
@@ -101,12 +102,9 @@ FilterResponseStrip::FilterResponseStrip (juce::AudioProcessorValueTreeState& tr
 
 FilterResponseStrip::~FilterResponseStrip()
 {
-    for (const auto& id : parameterIds)
-        tree->removeParameterListener (id, listener.get());
-
+    listener.stopListening();
     cutoffCurve.clear();
     envelopeCurve.clear();
-    listener.reset();
     stopTimer();
 }
 
@@ -114,7 +112,7 @@ FilterResponseStrip::~FilterResponseStrip()
 float FilterResponseStrip::plainValue (ParameterSlot slot) const
 {
     const auto* p = parameters[slot];
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    return plainOr (p, 0.0f);
 }
 
 float FilterResponseStrip::xForFrequency (float hz) const noexcept
@@ -130,7 +128,7 @@ float FilterResponseStrip::yForLevel (float db) const noexcept
 
 juce::Point<float> FilterResponseStrip::getCutoffHandlePosition() const
 {
-    const auto resonanceNormalised = parameters[resonance] != nullptr ? parameters[resonance]->getValue() : 0.0f;
+    const auto resonanceNormalised = normalisedOr (parameters[resonance], 0.0f);
     const auto h = (float) plotArea.getHeight();
     return { xForFrequency (plainValue (cutoff)), (float) plotArea.getY() + h - h * resonanceNormalised };
 }
@@ -144,7 +142,7 @@ std::array<juce::Point<float>, 4> FilterResponseStrip::getEnvelopePoints() const
     for (size_t i = 0; i < 4; ++i)
     {
         const auto* p = parameters[attack + i];
-        v[i] = p != nullptr ? p->getValue() : fallbackEnvelope[i];
+        v[i] = normalisedOr (p, fallbackEnvelope[i]);
     }
 
     const auto total = v[0] + v[1] + 1.0f + v[3];
@@ -181,7 +179,7 @@ void FilterResponseStrip::rebuildCurves()
 {
     std::array<float, numParameters> values {};
     for (size_t i = 0; i < numParameters; ++i)
-        values[i] = parameters[i] != nullptr ? parameters[i]->getValue() : 0.0f;
+        values[i] = normalisedOr (parameters[i], 0.0f);
 
     const auto moved = [&] (size_t first, size_t last)
     {
@@ -365,13 +363,11 @@ void FilterResponseStrip::mouseDown (const juce::MouseEvent& e)
     }
 
     mouseDownPosition = e.getPosition();
-    startCutoff = parameters[cutoff] != nullptr ? parameters[cutoff]->getValue() : 0.0f;
-    startResonance = parameters[resonance] != nullptr ? parameters[resonance]->getValue() : 0.0f;
 
     if (dragTarget >= attackPoint)
     {
         const auto* p = parameters[attack + (size_t) (dragTarget - attackPoint)];
-        startEnvelopeValue = p != nullptr ? p->getValue() : 0.0f;
+        startEnvelopeValue = normalisedOr (p, 0.0f);
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/widgets/ParameterChangeRelay.h"
 #include "ui/widgets/ParameterDragGesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
-#include <memory>
 
 namespace zelvane::ui::widgets
 {
@@ -24,7 +24,8 @@ float filterResponseDb (float frequencyHz, float cutoffHz, float resonance, int 
     (horizontally) and resonance (vertically) at once.
 
     It reads the tree only: its curves are rebuilt when one of its eight parameters changed
-    (polled every 66 ms, and pushed by a parameter listener) or after a resize. Drags write
+    (polled every 66 ms, and pushed by a parameter listener whose posted rebuild is dropped
+    with the strip) or after a resize. Drags write
     normalised values, each drag inside one change gesture per parameter it moves.
 
     Message thread only, except the listener's callback (any thread), which only posts a rebuild.
@@ -74,21 +75,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    /** Posts a rebuild to the message thread for every parameter change; a post still pending
-        when the strip goes is dropped with the listener. */
-    class ParamListener : public juce::AudioProcessorValueTreeState::Listener,
-                          private juce::AsyncUpdater
-    {
-    public:
-        explicit ParamListener (FilterResponseStrip& owner) : strip (owner) {}
-        ~ParamListener() override { cancelPendingUpdate(); }
-        void parameterChanged (const juce::String&, float) override { triggerAsyncUpdate(); }
-
-    private:
-        void handleAsyncUpdate() override { strip.rebuildCurves(); }
-        FilterResponseStrip& strip;
-    };
-
     enum ParameterSlot : size_t
     {
         cutoff, resonance, envAmount, model, attack, decay, sustain, release, numParameters
@@ -103,16 +89,14 @@ private:
     void layoutLabels();
 
     juce::AudioProcessorValueTreeState* tree;
-    std::unique_ptr<ParamListener> listener;
+    ParameterChangeRelay listener { [this] { rebuildCurves(); } };  // changes from any thread, rebuilt here
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
     std::array<float, numParameters> seenValues;
     juce::Path cutoffCurve;
     juce::Path envelopeCurve;
     DragTarget dragTarget = noTarget;
     juce::Point<int> mouseDownPosition;
-    float startCutoff = 0.0f;
-    float startResonance = 0.0f;
-    float startEnvelopeValue = 0.0f;
+    float startEnvelopeValue = 0.0f;  // normalised value of the grabbed point's parameter
     juce::Rectangle<int> plotArea;
     juce::GlyphArrangement labelGlyphs;
     ParameterDragGesture dragGesture;

@@ -2,6 +2,7 @@
 
 #include "dsp/Lfo.h"
 #include "ui/Palette.h"
+#include "ui/widgets/DisplayParameters.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ constexpr std::uint64_t heldPictureSeed = 0x5A17u;
 
 int roundedChoice (const juce::RangedAudioParameter* p, int fallback)
 {
-    return p != nullptr ? juce::roundToInt (p->convertFrom0to1 (p->getValue())) : fallback;
+    return juce::roundToInt (plainOr (p, (float) fallback));
 }
 } // namespace
 
@@ -65,10 +66,10 @@ LfoPreviewStrip::~LfoPreviewStrip()
 float LfoPreviewStrip::previewRateHz() const
 {
     if (roundedChoice (sync, 0) != 1)
-        return rate != nullptr ? rate->convertFrom0to1 (rate->getValue()) : fallbackRateHz;
+        return plainOr (rate, fallbackRateHz);
 
-    const auto tempo = syncBpm != nullptr ? syncBpm->convertFrom0to1 (syncBpm->getValue()) : dsp::fallbackTempoBpm;
-    const auto beats = rate != nullptr ? dsp::syncDivisionBeats (rate->getValue()) : fallbackBeats;
+    const auto tempo = plainOr (syncBpm, dsp::fallbackTempoBpm);
+    const auto beats = rate != nullptr ? dsp::syncDivisionBeats (normalisedOr (rate, 0.0f)) : fallbackBeats;
     return dsp::syncedLfoRateHz (tempo, beats);
 }
 
@@ -101,7 +102,7 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     const auto left = (float) insetPx;
 
     const auto shapeIndex = roundedChoice (shape, dsp::lfoSine);
-    const auto depthValue = depth != nullptr ? depth->getValue() : fallbackDepth;
+    const auto depthValue = normalisedOr (depth, fallbackDepth);
     const auto faint = depthValue < faintDepthBelow;
     const auto drawnDepth = faint ? faintDrawnDepth : depthValue;
 
@@ -112,7 +113,9 @@ void LfoPreviewStrip::paint (juce::Graphics& g)
     for (int i = 0; i < tracePoints; ++i)
     {
         const auto u = previewPhase + cyclesShown * (float) i / (float) (tracePoints - 1);
-        const auto cycle = std::floor (u);
+        // The last point closes the second cycle rather than opening a third, so the square
+        // and sample-and-hold traces end without a spike at the right edge.
+        const auto cycle = i == tracePoints - 1 ? std::ceil (u) - 1.0f : std::floor (u);
         const auto q = u - cycle;
         const auto held = heldValues[(size_t) ((int) cycle % (int) heldValues.size())];
         const auto known = shapeIndex >= dsp::lfoSine && shapeIndex < dsp::numLfoShapes;
@@ -137,8 +140,8 @@ void LfoPreviewStrip::mouseDown (const juce::MouseEvent& e)
 
     dragging = true;
     mouseDownPosition = e.getPosition();
-    startRate = rate->getValue();
-    startDepth = depth->getValue();
+    startRate = normalisedOr (rate, 0.0f);
+    startDepth = normalisedOr (depth, 0.0f);
 }
 
 void LfoPreviewStrip::mouseDrag (const juce::MouseEvent& e)

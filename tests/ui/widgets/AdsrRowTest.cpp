@@ -6,7 +6,7 @@
 #include "support/HostGestureLog.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -292,26 +292,28 @@ TEST (AdsrRow, PaintsAtEverySizeAndWritesSnapshots)
     AdsrRow row (processor.apvts, "osc1DcwAttack", "osc1DcwDecay", "osc1DcwSustain", "osc1DcwRelease");
 
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 280, 141 }, { 10, 200 }, { 280, 20 } })
-        zelvane::test::paintAtSize (row, w, h);
+        EXPECT_TRUE (zelvane::test::paintsAtSize (row, w, h)) << w << " x " << h;
 
+    zelvane::test::SnapshotSheet sheet (2.0f);
     row.pollParameters();
     row.setCaptions ("A", "D", "S", "R");
     row.setSize (296, 80);  // the filter panel's row
-    zelvane::test::writeSnapshot (row, "adsr-row-panel-296x80");
+    sheet.add (row);
 
     AdsrRow cardRow (processor.apvts, "osc2DcwAttack", "osc2DcwDecay", "osc2DcwSustain", "osc2DcwRelease");
     cardRow.setCaptions ("A", "D", "S", "R");
     cardRow.useCompactGraph();
     cardRow.setBounds (8, 224, 404, 80);  // as the oscillator card places it
-    zelvane::test::writeSnapshot (cardRow, "adsr-row-panel-404x80");
+    sheet.add (cardRow);
 
     row.setCaptions ("ATTACK", "DECAY", "SUSTAIN", "RELEASE");
     row.setSize (280, 200);
-    const auto graph = zelvane::test::writeSnapshot (row, "adsr-row-graph-280x200", 1.0f);
-    zelvane::test::writeSnapshot (row, "adsr-row-graph-280x200@2x");
+    sheet.add (row);
+    const auto graph = row.createComponentSnapshot (row.getLocalBounds(), false, 1.0f);
     const auto handles = row.getHandlePositions();
     row.setSize (280, 40);
-    zelvane::test::writeSnapshot (row, "adsr-row-compact-280x40");
+    sheet.add (row);
+    EXPECT_TRUE (sheet.write ("adsr-row").existsAsFile());
 
     // The plate, and blue handle dots where the row says they are.
     ASSERT_TRUE (graph.isValid());

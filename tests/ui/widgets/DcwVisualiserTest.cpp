@@ -6,7 +6,7 @@
 
 #include "support/MessagePump.h"
 #include "support/ParameterTreeFixture.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST (DcwVisualiser, WithoutItsParametersDrawsOnlyItsFrame)
     DcwVisualiser third (processor.apvts, 3);
     EXPECT_TRUE (third.getPlainCurve().empty());
 
-    const auto image = zelvane::test::writeSnapshot (third, "dcw-visualiser-missing", 1.0f);
+    const auto image = third.createComponentSnapshot (third.getLocalBounds(), false, 1.0f);
     ASSERT_TRUE (image.isValid());
     for (int x = 4; x < 92; ++x)
         EXPECT_EQ (image.getPixelAt (x, 48), palette::well) << x;
@@ -111,33 +111,43 @@ TEST (DcwVisualiser, WithoutItsParametersDrawsOnlyItsFrame)
 TEST_F (Oscillator2Display, PaintsAtEverySizeAndWritesSnapshots)
 {
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 11, 11 }, { 12, 12 }, { 300, 20 } })
-        zelvane::test::paintAtSize (display, w, h);
-    display.setSize (96, 96);
+        EXPECT_TRUE (zelvane::test::paintsAtSize (display, w, h)) << w << " x " << h;
 
-    const struct { int wave; float depth; const char* name; } pictures[] = {
-        { 0, 0.0f, "dcw-visualiser-saw-0" },
-        { 0, 0.8f, "dcw-visualiser-saw-0.8" },
-        { 1, 0.6f, "dcw-visualiser-square-0.6" },
-        { 5, 0.7f, "dcw-visualiser-ressaw-0.7" },
-        { 7, 0.5f, "dcw-visualiser-restrapezoid-0.5" },
+    const struct { int wave; float depth; } pictures[] = {
+        { 0, 0.0f }, { 0, 0.8f }, { 1, 0.6f }, { 5, 0.7f }, { 7, 0.5f },
     };
 
+    zelvane::test::SnapshotSheet sheet (2.0f);
     for (const auto& p : pictures)
     {
         set (p.wave, p.depth);
         display.refreshCurves();
         display.setSize (96, 96);
-        zelvane::test::writeSnapshot (display, p.name);
+        sheet.add (display);
         display.setSize (188, 80);  // the oscillator card's size
-        zelvane::test::writeSnapshot (display, juce::String (p.name) + "-188x80");
+        sheet.add (display);
     }
-    display.setSize (96, 96);
+    EXPECT_TRUE (sheet.write ("dcw-visualiser").existsAsFile());
 
     // Both curves start at value 1, 0.85 of the half height above the centre line: y = 48 - 37.4.
+    display.setSize (96, 96);
     set (0, 0.8f);
     display.refreshCurves();
-    const auto image = zelvane::test::writeSnapshot (display, "dcw-visualiser-saw-0.8@1x", 1.0f);
+    const auto image = display.createComponentSnapshot (display.getLocalBounds(), false, 1.0f);
     EXPECT_EQ (image.getPixelAt (48, 2), palette::well);
     EXPECT_EQ (image.getPixelAt (48, 48), palette::line);  // centre line, drawn last
     EXPECT_EQ (image.getPixelAt (4, 11).getGreen(), palette::accent.getGreen());
+}
+
+TEST_F (Oscillator2Display, NonFiniteValuesFromAHostKeepTheLastDrawing)
+{
+    set (1, 0.4f);
+    display.refreshCurves();
+    const auto before = display.getDcwCurve();
+
+    processor.apvts.getParameter ("osc2DcwDepth")->setValue (std::numeric_limits<float>::quiet_NaN());
+    processor.apvts.getRawParameterValue ("osc2DcwDepth")->store (std::numeric_limits<float>::quiet_NaN());
+    display.refreshCurves();
+    EXPECT_EQ (display.getDcwCurve(), before);
+    EXPECT_EQ (display.getDrawnDepth(), 0.4f);
 }

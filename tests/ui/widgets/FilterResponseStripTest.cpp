@@ -6,7 +6,7 @@
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeFixture.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -260,48 +260,60 @@ TEST (FilterResponseStrip, WithoutItsParametersDrawsFallbacksAndIgnoresDrags)
         mouse.drag (from + Point (40, -40));
         mouse.release (from + Point (40, -40));
     }
-    zelvane::test::writeSnapshot (strip, "filter-strip-missing-parameters");
+    zelvane::test::SnapshotSheet sheet;
+    sheet.add (strip);
+    sheet.write ("filter-strip-missing-parameters");
 }
 
 TEST_F (FilterStrip, PaintsAtEverySizeAndWritesSnapshots)
 {
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 16, 16 }, { 17, 29 }, { 100, 30 } })
     {
-        zelvane::test::paintAtSize (strip, w, h);
+        strip.setSize (w, h);
         strip.rebuildCurves();
-        zelvane::test::paintAtSize (strip, w, h);
+        EXPECT_TRUE (zelvane::test::paintsAtSize (strip, w, h)) << w << " x " << h;
     }
     strip.setSize (16, 40);
     EXPECT_TRUE (strip.getPlotArea().isEmpty());
 
-    strip.setSize (580, 96);
-    const struct { int model; float cutoff, resonance, semitones; const char* name; } pictures[] = {
-        { 0, 20000.0f, 0.0f, 0.0f, "filter-strip-default" },
-        { 0, 1000.0f, 0.6f, 12.0f, "filter-strip-ladder-1k-env+12" },
-        { 1, 400.0f, 1.0f, 24.0f, "filter-strip-diode-400-env+24" },
-        { 2, 3000.0f, 0.3f, -12.0f, "filter-strip-state-3k-env-12" },
-        { 3, 1000.0f, 0.7f, 0.0f, "filter-strip-phase-1k" },
+    const struct { int model; float cutoff, resonance, semitones; } pictures[] = {
+        { 0, 20000.0f, 0.0f, 0.0f },
+        { 0, 1000.0f, 0.6f, 12.0f },
+        { 1, 400.0f, 1.0f, 24.0f },
+        { 2, 3000.0f, 0.3f, -12.0f },
+        { 3, 1000.0f, 0.7f, 0.0f },
     };
 
-    for (const auto& p : pictures)
+    // At its own size, then at the filter panel's.
+    zelvane::test::SnapshotSheet sheet (2.0f);
+    for (const auto& size : { juce::Point<int> (580, 96), juce::Point<int> (188, 80) })
     {
-        setPlain ("filterModel", (float) p.model);
-        setPlain ("filterCutoff", p.cutoff);
-        setPlain ("filterReso", p.resonance);
-        setPlain ("filterEnvAmount", p.semitones);
-        strip.rebuildCurves();
-        zelvane::test::writeSnapshot (strip, p.name);
+        strip.setSize (size.x, size.y);
+        for (const auto& p : pictures)
+        {
+            setPlain ("filterModel", (float) p.model);
+            setPlain ("filterCutoff", p.cutoff);
+            setPlain ("filterReso", p.resonance);
+            setPlain ("filterEnvAmount", p.semitones);
+            strip.rebuildCurves();
+            sheet.add (strip);
+        }
     }
+    EXPECT_TRUE (sheet.write ("filter-response-strip").existsAsFile());
+}
 
-    // The filter panel's size.
-    strip.setSize (188, 80);
-    for (const auto& p : { pictures[1], pictures[4] })
-    {
-        setPlain ("filterModel", (float) p.model);
-        setPlain ("filterCutoff", p.cutoff);
-        setPlain ("filterReso", p.resonance);
-        setPlain ("filterEnvAmount", p.semitones);
-        strip.rebuildCurves();
-        zelvane::test::writeSnapshot (strip, juce::String (p.name) + "-188x80", 3.0f);
-    }
+TEST_F (FilterStrip, NonFiniteValuesFromAHostDrawLikeMissingOnes)
+{
+    for (const auto* id : { "filterCutoff", "filterReso", "filterEnvAmount", "filterModel",
+                            "filterAttack", "filterDecay", "filterSustain", "filterRelease" })
+        parameter (id).setValue (std::numeric_limits<float>::quiet_NaN());
+    strip.rebuildCurves();
+
+    for (const auto& curve : { &strip.getCutoffCurve(), &strip.getEnvelopeCurve() })
+        for (const auto& p : pointsOf (*curve))
+            ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+
+    EXPECT_EQ (strip.getCutoffHandlePosition(), Point (8, 76));  // 20 Hz, no resonance
+    EXPECT_NEAR (strip.getEnvelopePoints()[0].x, 8.0f + 564.0f * 0.1f / 1.6f, 1.0e-3f);
+    EXPECT_TRUE (zelvane::test::paintsAtSize (strip, 580, 96));
 }

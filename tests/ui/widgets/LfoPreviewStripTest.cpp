@@ -6,7 +6,7 @@
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeFixture.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -162,13 +162,13 @@ TEST (LfoPreviewStrip, MissingParametersUseFallbacksAndLeaveThePadInert)
         mouse.release ({ 200, 0 });
         EXPECT_EQ (log.count ('v') > 0, c.padLive) << c.what;
 
-        zelvane::test::paintAtSize (preview, 280, 96);
+        EXPECT_TRUE (zelvane::test::paintsAtSize (preview, 280, 96));
     }
 
     // With no parameters at all: a sine at depth 0.5 reaches 0.2 of the plot height, 16 px.
     zelvane::test::ParameterTreeProcessor bare;
     LfoPreviewStrip preview (bare.apvts);
-    const auto rows = traceRows (zelvane::test::writeSnapshot (preview, "lfo-preview-missing-parameters", 1.0f), 200);
+    const auto rows = traceRows (preview.createComponentSnapshot (preview.getLocalBounds(), false, 1.0f), 200);
     EXPECT_NEAR (rows.getStart(), 48 - 16, 2);
     EXPECT_NEAR (rows.getEnd(), 48 + 16, 2);
 }
@@ -198,23 +198,38 @@ TEST_F (LfoPreview, TraceScalesWithDepthAndFadesBelow002)
 TEST_F (LfoPreview, PaintsAtEverySizeAndWritesSnapshots)
 {
     for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 16, 16 }, { 17, 10 }, { 400, 17 } })
-        zelvane::test::paintAtSize (preview, w, h);
+        EXPECT_TRUE (zelvane::test::paintsAtSize (preview, w, h)) << w << " x " << h;
 
-    const struct { int shape; float depth; const char* name; } pictures[] = {
-        { 0, 1.0f, "lfo-preview-sine-1" },
-        { 1, 0.6f, "lfo-preview-tri-0.6" },
-        { 2, 0.8f, "lfo-preview-sqr-0.8" },
-        { 3, 0.7f, "lfo-preview-sh-0.7" },
-        { 0, 0.01f, "lfo-preview-sine-0.01" },
+    const struct { int shape; float depth; } pictures[] = {
+        { 0, 1.0f }, { 1, 0.6f }, { 2, 0.8f }, { 3, 0.7f }, { 0, 0.01f },
     };
 
-    for (const auto& p : pictures)
+    // At its own size, then at the LFO panel's.
+    zelvane::test::SnapshotSheet sheet (2.0f);
+    for (const auto& size : { juce::Point<int> (280, 96), juce::Point<int> (80, 80) })
     {
-        setPlain ("lfo1Shape", (float) p.shape);
-        parameter ("lfo1Depth").setValueNotifyingHost (p.depth);
-        preview.setSize (280, 96);
-        zelvane::test::writeSnapshot (preview, p.name);
-        preview.setSize (80, 80);  // the LFO panel's size
-        zelvane::test::writeSnapshot (preview, juce::String (p.name) + "-80x80", 3.0f);
+        preview.setSize (size.x, size.y);
+        for (const auto& p : pictures)
+        {
+            setPlain ("lfo1Shape", (float) p.shape);
+            parameter ("lfo1Depth").setValueNotifyingHost (p.depth);
+            sheet.add (preview);
+        }
     }
+    EXPECT_TRUE (sheet.write ("lfo-preview-strip").existsAsFile());
+}
+
+TEST_F (LfoPreview, NonFiniteValuesFromAHostDrawLikeMissingOnes)
+{
+    parameter ("lfo1Sync").setValueNotifyingHost (1.0f);
+    for (const auto* id : { "lfo1Rate", "lfo1Depth", "lfo1Shape", "lfoSyncBpm" })
+        parameter (id).setValue (std::numeric_limits<float>::quiet_NaN());
+
+    // Synced at the slowest division (rate read as 0) at the fallback 120 BPM.
+    EXPECT_NEAR (preview.previewRateHz(), 0.5f, 1.0e-4f);
+    tick (10);
+    EXPECT_TRUE (std::isfinite (preview.getPreviewPhase()));
+
+    const auto rows = traceRows (preview.createComponentSnapshot (preview.getLocalBounds(), false, 1.0f), 200);
+    EXPECT_NEAR (rows.getStart(), 48 - 16, 2);  // depth 0.5
 }
