@@ -104,12 +104,19 @@ void ValueChip::setFormatter (ValueFormatter newFormatter)
 }
 
 //==================================================================================================
+float ValueChip::normalisedValue() const
+{
+    // A damaged value (not finite) counts as the default, so a drag or a key can mend it.
+    const auto value = parameter->getValue();
+    return juce::jlimit (0.0f, 1.0f, std::isfinite (value) ? value : parameter->getDefaultValue());
+}
+
 double ValueChip::realValue() const
 {
     if (parameter == nullptr)
         return 0.0;
 
-    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+    const auto normalised = normalisedValue();
     return parameter->convertFrom0to1 (normalised);   // snapped to a legal value
 }
 
@@ -136,7 +143,7 @@ juce::String ValueChip::getValueText() const
 
     if (parameterId == rateId && tree != nullptr)
         if (auto* sync = dynamic_cast<juce::AudioParameterChoice*> (tree->getParameter (syncId)); sync != nullptr && sync->getIndex() == 1)
-            return syncDivisionLabel (parameter->getValue());
+            return syncDivisionLabel (normalisedValue());
 
     if (const auto text = formatParameterValue (parameterId, value); text.isNotEmpty())
         return text;
@@ -195,7 +202,7 @@ void ValueChip::endDragGesture()
 void ValueChip::nudge (float normalisedStep)
 {
     if (parameter != nullptr)
-        writeNormalised (parameter->getValue() + normalisedStep);
+        writeNormalised (normalisedValue() + normalisedStep);
 }
 
 void ValueChip::toggleSwitch()
@@ -250,7 +257,7 @@ void ValueChip::mouseDown (const juce::MouseEvent& e)
         grabKeyboardFocus();
         dragging = true;
         dragStartPosition = e.getPosition();
-        dragStartValue = parameter->getValue();
+        dragStartValue = normalisedValue();
         // The gesture begins with the first change the drag makes, so a click alone sends none.
     }
 

@@ -89,6 +89,9 @@ private:
         drag's gesture while dragging; nothing when the parameter would keep its value. */
     void writeNormalised (float normalisedValue);
     void endDragGesture();
+    /** The parameter's value clamped to 0..1; needs a parameter. */
+    float normalisedValue() const;
+    /** The value in plain units, snapped to a legal value; 0 without a parameter. */
     double realValue() const;
     bool isSwitch() const;
     juce::Rectangle<int> inlineEditorBounds() const;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -124,6 +126,17 @@ TEST_F (ValueChipFixture, ArrowsStepFloatsByOneHundredthAndChoicesByOneWithoutWr
     ValueChip unattached;
     EXPECT_FALSE (unattached.keyPressed (key (juce::KeyPress::upKey)));
     EXPECT_FALSE (unattached.keyPressed (key (juce::KeyPress::returnKey)));
+}
+
+TEST_F (ValueChipFixture, ANonFiniteValueReadsAsTheDefaultAndCanBeMended)
+{
+    ValueChip master (processor.apvts, "outputGain", {});
+    setNormalised ("outputGain", std::numeric_limits<float>::quiet_NaN());
+
+    EXPECT_EQ (master.getValueText(), zelvane::ui::widgets::formatDecibels (-6.0));
+    EXPECT_TRUE (master.keyPressed (key (juce::KeyPress::upKey)));
+    EXPECT_TRUE (std::isfinite (plain ("outputGain")));
+    EXPECT_NEAR (parameter ("outputGain").getValue(), parameter ("outputGain").getDefaultValue() + 0.01f, 1.0e-5f);
 }
 
 TEST_F (ValueChipFixture, WheelStepsAreGesturesOfTheirOwn)
