@@ -65,6 +65,10 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
         canvas.setBounds (getLocalBounds());
         addToDesktop (0);
         setVisible (true);
+        // The window system maps and places the window asynchronously; drops are found by
+        // screen position, so wait until it is on screen where it was put.
+        zelvane::test::pumpMessagesUntil ([this] { return isShowing() && getScreenPosition() == juce::Point<int>(); });
+        zelvane::test::pumpMessagesFor (100);
     }
 
     ~CanvasWindow() override { removeFromDesktop(); }

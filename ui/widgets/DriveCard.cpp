@@ -41,7 +41,7 @@ constexpr float barAlphaOff = 0.35f;
 
 //==================================================================================================
 DriveCard::DriveCard (juce::AudioProcessorValueTreeState& treeToUse, ZelvaneAudioProcessor& processor)
-    : tree (&treeToUse)
+    : enableSwitch (treeToUse.getRawParameterValue (enableId))
 {
     if (auto* mode = dynamic_cast<juce::AudioParameterChoice*> (treeToUse.getParameter (modeId)))
     {
@@ -73,7 +73,7 @@ juce::String DriveCard::amountText (double decibels)
 //==================================================================================================
 void DriveCard::refreshEnabledState()
 {
-    const auto on = isSectionSwitchOn (*tree, enableId);
+    const auto on = isSectionSwitchOn (enableSwitch);
     if (on == enabled)
         return;
 

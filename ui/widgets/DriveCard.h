@@ -50,7 +50,7 @@ public:
 private:
     void timerCallback() override { refreshEnabledState(); }
 
-    juce::AudioProcessorValueTreeState* tree;
+    const std::atomic<float>* enableSwitch;   // the switch's raw value, null when the tree has none
     std::unique_ptr<SegToggle> modeToggle;
     std::unique_ptr<ValueChip> enableChip;
     std::unique_ptr<KnobWidget> amountKnob;

@@ -46,10 +46,9 @@ void setSectionDimmed (juce::Component* control, bool dimmed)
     if (control != nullptr)
         control->setAlpha (dimmed ? dimmedAlpha : 1.0f);
 }
-bool isSectionSwitchOn (const juce::AudioProcessorValueTreeState& tree, const juce::String& switchId)
+bool isSectionSwitchOn (const std::atomic<float>* switchValue) noexcept
 {
-    const auto* raw = tree.getRawParameterValue (switchId);
-    return raw == nullptr || raw->load() >= switchOnThreshold;
+    return switchValue == nullptr || switchValue->load() >= switchOnThreshold;
 }
 
 void paintSectionTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<int> titleArea,

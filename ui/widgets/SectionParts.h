@@ -4,6 +4,7 @@
 #include "ui/widgets/ValueText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
 #include <memory>
 
 class ZelvaneAudioProcessor;
@@ -32,9 +33,10 @@ std::unique_ptr<KnobWidget> makeSectionKnob (juce::Component& panel,
 /** Dims a control of a switched-off section (alpha 0.4) or restores it (1.0); null is skipped. */
 void setSectionDimmed (juce::Component* control, bool dimmed);
 
-/** Whether a section's on-off switch is on: its raw value is at least 0.5. A tree without that
-    switch counts as on, so nothing is dimmed for it. Any thread (reads the atomic raw value). */
-bool isSectionSwitchOn (const juce::AudioProcessorValueTreeState& tree, const juce::String& switchId);
+/** Whether a section's on-off switch is on: its raw value (the tree's atomic, looked up once by
+    the panel) is at least 0.5. A missing switch (null) counts as on, so nothing is dimmed for
+    it. Any thread. */
+bool isSectionSwitchOn (const std::atomic<float>* switchValue) noexcept;
 
 /** The title of a section panel in the section style, centred-left in its area, and while the
     section is off "BYPASSED" centred-right in its own area. Message thread. */

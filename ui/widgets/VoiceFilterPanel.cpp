@@ -38,7 +38,7 @@ void placeIfPresent (juce::Component* child, juce::Rectangle<int> area)
 
 //==================================================================================================
 VoiceFilterPanel::VoiceFilterPanel (juce::AudioProcessorValueTreeState& treeToUse, ZelvaneAudioProcessor& processor)
-    : tree (&treeToUse)
+    : enableSwitch (treeToUse.getRawParameterValue (enableId))
 {
     responseStrip = std::make_unique<FilterResponseStrip> (treeToUse);
     envelopeRow = std::make_unique<AdsrRow> (treeToUse, "filterAttack", "filterDecay", "filterSustain", "filterRelease");
@@ -93,7 +93,7 @@ juce::String VoiceFilterPanel::envAmountText (double semitones)
 //==================================================================================================
 void VoiceFilterPanel::refreshEnabledState()
 {
-    const auto on = isSectionSwitchOn (*tree, enableId);
+    const auto on = isSectionSwitchOn (enableSwitch);
     if (on == enabled)
         return;
 

@@ -62,7 +62,7 @@ public:
 private:
     void timerCallback() override { refreshEnabledState(); }
 
-    juce::AudioProcessorValueTreeState* tree;
+    const std::atomic<float>* enableSwitch;   // the switch's raw value, null when the tree has none
     std::unique_ptr<FilterResponseStrip> responseStrip;
     std::unique_ptr<AdsrRow> envelopeRow;
     std::unique_ptr<SegToggle> modelToggle;
