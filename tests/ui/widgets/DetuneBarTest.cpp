@@ -8,7 +8,7 @@
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeFixture.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -286,7 +286,7 @@ TEST (DetuneBar, WithoutAChoiceModeStaysOnCentsWithNoToggle)
     bar.rebindDetuneKnob (true);
     EXPECT_EQ (bar.getBoundDetuneId(), "osc2Detune");
     EXPECT_EQ (bar.getPhaseModeDropdown().getBox().getNumItems(), 0);
-    zelvane::test::paintAtSize (bar, 96, 420);
+    EXPECT_TRUE (zelvane::test::paintsAtSize (bar, 96, 420));
 }
 
 TEST_F (DetuneBars, Snapshot)
@@ -294,12 +294,20 @@ TEST_F (DetuneBars, Snapshot)
     zelvane::ui::LookAndFeel lookAndFeel;
     DetuneBar bar (processor.apvts);
     bar.setLookAndFeel (&lookAndFeel);
-    EXPECT_FALSE (zelvane::test::writeSnapshot (bar, "detune-bar-default", 2.0f).isNull());
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (bar);
+        EXPECT_TRUE (sheet.write ("detune-bar-default").existsAsFile());
+    }
 
     setPlain ("detuneMode", 1.0f);
     setPlain ("osc2DetuneHz", -3.4f);
     setPlain ("osc2PhaseOffset", 90.0f);
     settle (bar, "osc2DetuneHz");
-    EXPECT_FALSE (zelvane::test::writeSnapshot (bar, "detune-bar-hz", 2.0f).isNull());
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (bar);
+        EXPECT_TRUE (sheet.write ("detune-bar-hz").existsAsFile());
+    }
     bar.setLookAndFeel (nullptr);
 }

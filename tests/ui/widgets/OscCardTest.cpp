@@ -6,7 +6,7 @@
 
 #include "support/HostGestureLog.h"
 #include "support/MessagePump.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -237,8 +237,16 @@ TEST_F (OscCards, SnapshotsOfBothCards)
     second.getWaveCell (2).setState (juce::Button::buttonOver);
     second.getWaveCell (7).setEnabled (false);
 
-    EXPECT_FALSE (zelvane::test::writeSnapshot (first, "osc-card-1-default", 2.0f).isNull());
-    EXPECT_FALSE (zelvane::test::writeSnapshot (second, "osc-card-2-ressaw", 2.0f).isNull());
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (first);
+        EXPECT_TRUE (sheet.write ("osc-card-1-default").existsAsFile());
+    }
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (second);
+        EXPECT_TRUE (sheet.write ("osc-card-2-ressaw").existsAsFile());
+    }
 
     first.setLookAndFeel (nullptr);
     second.setLookAndFeel (nullptr);

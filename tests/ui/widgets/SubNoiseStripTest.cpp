@@ -8,7 +8,7 @@
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/ParameterTreeFixture.h"
-#include "support/SnapshotFiles.h"
+#include "support/SnapshotSheet.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ TEST (NoiseStrip, WithoutAChoiceColourHasNoToggle)
     SubStrip sub (host.apvts);
     EXPECT_EQ (noise.getColourToggle(), nullptr);
     EXPECT_TRUE (submenus (KnobWidgetTestAccess::menu (sub.getLevelKnob())).empty());
-    zelvane::test::paintAtSize (noise, 204, 420);
-    zelvane::test::paintAtSize (sub, 96, 420);
+    EXPECT_TRUE (zelvane::test::paintsAtSize (noise, 204, 420));
+    EXPECT_TRUE (zelvane::test::paintsAtSize (sub, 96, 420));
 }
 
 TEST_F (Strips, Snapshots)
@@ -142,8 +142,16 @@ TEST_F (Strips, Snapshots)
     parameter ("noiseColour").setValueNotifyingHost (0.5f);
     ASSERT_TRUE (zelvane::test::pumpMessagesUntil ([&] { return noise.getColourToggle()->getCell (1).getToggleState(); }));
 
-    EXPECT_FALSE (zelvane::test::writeSnapshot (sub, "sub-strip-default", 2.0f).isNull());
-    EXPECT_FALSE (zelvane::test::writeSnapshot (noise, "noise-strip-pink", 2.0f).isNull());
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (sub);
+        EXPECT_TRUE (sheet.write ("sub-strip-default").existsAsFile());
+    }
+    {
+        zelvane::test::SnapshotSheet sheet (2.0f);
+        sheet.add (noise);
+        EXPECT_TRUE (sheet.write ("noise-strip-pink").existsAsFile());
+    }
 
     sub.setLookAndFeel (nullptr);
     noise.setLookAndFeel (nullptr);
