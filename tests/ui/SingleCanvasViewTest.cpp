@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <thread>
 
 namespace
@@ -222,6 +223,38 @@ TEST_F (Canvas, EveryWriteTheUserMakesReachesTheHostInsideAGesture)
 
     EXPECT_GE (log.count ('v'), 12);
     EXPECT_TRUE (log.writesAreInsideGestures());
+}
+
+TEST_F (Canvas, AStateLoadIsShownAsLoadedAndLeavesTheSoundUnedited)
+{
+    SingleCanvasView canvas (processor);
+
+    auto state = processor.getStateXml();
+    const std::map<juce::String, double> loaded { { "detuneMode", 1 }, { "osc2Detune", 30 }, { "osc2DetuneHz", 7.5 },
+                                                  { "filterEnabled", 0 }, { "driveEnabled", 0 }, { "filterModel", 3 },
+                                                  { "lfo1Sync", 1 }, { "osc1Wave", 8 }, { "filterCutoff", 999.6 } };
+    for (auto* p : state->getChildWithTagNameIterator ("PARAM"))
+        if (const auto it = loaded.find (p->getStringAttribute ("id")); it != loaded.end())
+            p->setAttribute ("value", it->second);
+
+    zelvane::test::HostGestureLog log (allParameters());
+    processor.applyStateXml (*state);
+    const auto loadWrites = log.events().size();
+
+    // Posted refreshes, rebindings and two enable polls later, nothing was written back.
+    zelvane::test::pumpMessagesFor (200);
+    EXPECT_EQ (log.events().size(), loadWrites);
+    EXPECT_FALSE (processor.isPresetDirty());
+    for (const auto& [id, value] : loaded)
+        EXPECT_NEAR (processor.apvts.getRawParameterValue (id)->load(), value, 1.0e-3) << id;
+
+    EXPECT_FALSE (canvas.filterPanel->isSectionEnabled());
+    EXPECT_FALSE (canvas.driveCard->isSectionEnabled());
+    EXPECT_EQ (canvas.filterPanel->getCutoffKnob()->getValueText(), "1000 Hz");
+    EXPECT_TRUE (canvas.filterPanel->getModelToggle()->getCell (3).getToggleState());
+    EXPECT_EQ (canvas.detuneBar->getBoundDetuneId(), "osc2DetuneHz");
+    for (int cell = 0; cell < zelvane::ui::widgets::OscCard::numWaveCells; ++cell)
+        EXPECT_FALSE (canvas.osc1Card->getWaveCell (cell).getToggleState()) << "pulse width has no cell";
 }
 
 TEST_F (Canvas, GoneWithChangesStillQueuedIsSafe)
