@@ -4,6 +4,7 @@
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
 #include "ui/widgets/ModulationWiring.h"
+#include "ui/widgets/PanelText.h"
 
 namespace zelvane::ui::widgets
 {
@@ -54,15 +55,9 @@ bool isSectionSwitchOn (const std::atomic<float>* switchValue) noexcept
 void paintSectionTitle (juce::Graphics& g, const juce::String& title, juce::Rectangle<int> titleArea,
                         bool bypassed, juce::Rectangle<int> bypassedArea)
 {
-    g.setFont (fontForStyle (TextStyle::section));
-    g.setColour (palette::textBright);
-    g.drawText (applyStyleCase (title, TextStyle::section), titleArea, juce::Justification::centredLeft, true);
+    drawPanelText (g, title, TextStyle::section, palette::textBright, titleArea, juce::Justification::centredLeft);
 
     if (bypassed)
-    {
-        g.setFont (fontForStyle (TextStyle::label));
-        g.setColour (palette::textDisabled);
-        g.drawText (applyStyleCase ("BYPASSED", TextStyle::label), bypassedArea, juce::Justification::centredRight, true);
-    }
+        drawPanelText (g, "BYPASSED", TextStyle::label, palette::textDisabled, bypassedArea, juce::Justification::centredRight);
 }
 } // namespace zelvane::ui::widgets

@@ -27,6 +27,16 @@ struct FilterPanel : ::testing::Test
     void setPlain (const char* id, float value) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (value)); }
 };
 
+/** Pixels that differ between two pictures of the same size. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
 std::vector<juce::Component*> dimmableControls (const VoiceFilterPanel& panel)
 {
     return { panel.getModelToggle(), panel.getCutoffKnob(), panel.getResonanceKnob(),
@@ -102,6 +112,9 @@ TEST_F (FilterPanel, KnobsShowTheirTextsAndEnvAmountItsMarkAtZero)
 TEST_F (FilterPanel, SwitchedOffSectionDimsAllButTheChipWithinAPoll)
 {
     VoiceFilterPanel panel (processor.apvts, processor);
+    const juce::Rectangle<int> bypassedLine { 8, 58, 80, 14 };   // under the title
+    const auto lineOf = [&] { return panel.createComponentSnapshot (bypassedLine, false, 1.0f); };
+    const auto lineWhileOn = lineOf();
 
     // Switched off the way a host or a preset does it: no call into the panel.
     parameter ("filterEnabled").setValueNotifyingHost (0.0f);
@@ -111,10 +124,13 @@ TEST_F (FilterPanel, SwitchedOffSectionDimsAllButTheChipWithinAPoll)
         EXPECT_FLOAT_EQ (control->getAlpha(), 0.4f);
     EXPECT_FLOAT_EQ (panel.getEnableChip().getAlpha(), 1.0f);
 
+    EXPECT_GT (differingPixels (lineOf(), lineWhileOn), 40) << "BYPASSED is written";
+
     parameter ("filterEnabled").setValueNotifyingHost (1.0f);
     ASSERT_TRUE (zelvane::test::pumpMessagesUntil ([&] { return panel.isSectionEnabled(); }, 1000));
     for (auto* control : dimmableControls (panel))
         EXPECT_FLOAT_EQ (control->getAlpha(), 1.0f);
+    EXPECT_EQ (differingPixels (lineOf(), lineWhileOn), 0);
 }
 
 TEST_F (FilterPanel, BuiltWhileOffIsDimmedFromTheStart)
