@@ -19,16 +19,14 @@ constexpr int rowLeft = 8;
 constexpr int rowRight = 196;
 constexpr int rowWidth = rowRight - rowLeft;
 constexpr int chipMinimumWidth = 52;
-constexpr int chipY = 26;
-constexpr int toggleY = 44;
+constexpr int rowY = 44;             // the toggle and the chip share one row under the title
 constexpr int rowHeight = 44;
 // A knob's full 96 px height, so its value row is not cut, ending at the card's bottom edge as
 // the other lower-row knobs do; wider than its 52 px so the caption fits, centred on x 102.
 const juce::Rectangle<int> amountBounds { 68, 108, 68, 96 };
-// The title and "BYPASSED" share the band above the mode toggle; the chip keeps to the right
-// of x 137 while it is its usual width.
+// The title and "BYPASSED" share the band above the row, at its left and right ends.
 const juce::Rectangle<int> titleArea { 8, 8, 80, 36 };
-const juce::Rectangle<int> bypassedArea { 56, 8, 72, 36 };
+const juce::Rectangle<int> bypassedArea { rowLeft, 8, rowWidth, 36 };
 
 // The accent bar along the left edge, 14 px short of each end.
 constexpr float barX = 3.0f;
@@ -103,10 +101,10 @@ void DriveCard::resized()
     const auto chipRoom = juce::jmin (chipWidth, rowWidth);
 
     // Right-aligned while it fits; a wider chip is centred on the row.
-    enableChip->setBounds (rowRight - chipRoom + (chipRoom - chipWidth) / 2, chipY, chipWidth, rowHeight);
+    enableChip->setBounds (rowRight - chipRoom + (chipRoom - chipWidth) / 2, rowY, chipWidth, rowHeight);
 
     if (modeToggle != nullptr)
-        modeToggle->setBounds (rowLeft, toggleY, rowWidth - chipRoom, rowHeight);
+        modeToggle->setBounds (rowLeft, rowY, juce::jmax (0, rowWidth - chipRoom - toggleGap), rowHeight);
 
     if (amountKnob != nullptr)
         amountKnob->setBounds (amountBounds);

@@ -16,7 +16,8 @@ namespace zelvane::ui::widgets
 
     While "driveEnabled" is off, the toggle and the knob are dimmed, the bar fades and the title
     reads "BYPASSED"; the switch is polled every 66 ms. The chip is as wide as its caption and
-    value need (at least 52 px) and right-aligned at x 196; the toggle takes the room left of it.
+    value need (at least 52 px) and right-aligned at x 196; the toggle takes the room left of it,
+    less a 4 px gap. Toggle and chip share one row under the title.
 
     Message thread only.
 */

@@ -46,9 +46,9 @@ TEST_F (DriveCardFixture, ChipRightAlignedAtTheRowEndAndToggleTakesTheRest)
     const auto w = juce::jmax (52, chip.getPreferredWidth());
     ASSERT_LE (w, 188);
 
-    EXPECT_EQ (chip.getBounds(), juce::Rectangle<int> (196 - w, 26, w, 44));
+    EXPECT_EQ (chip.getBounds(), juce::Rectangle<int> (196 - w, 44, w, 44));
     ASSERT_NE (card.getModeToggle(), nullptr);
-    EXPECT_EQ (card.getModeToggle()->getBounds(), juce::Rectangle<int> (8, 44, 188 - w, 44));
+    EXPECT_EQ (card.getModeToggle()->getBounds(), juce::Rectangle<int> (8, 44, 188 - w - 4, 44));
     EXPECT_EQ (card.getModeToggle()->getNumCells(), 3);
     EXPECT_EQ (card.getAmountKnob()->getBounds().getCentreX(), 102);
     EXPECT_EQ (card.getAmountKnob()->getBottom(), 204);
@@ -58,7 +58,7 @@ TEST_F (DriveCardFixture, ChipRightAlignedAtTheRowEndAndToggleTakesTheRest)
     parameter ("driveEnabled").setValueNotifyingHost (0.0f);
     card.refreshEnabledState();
     const auto offWidth = juce::jmax (52, chip.getPreferredWidth());
-    EXPECT_EQ (chip.getBounds(), juce::Rectangle<int> (196 - offWidth, 26, offWidth, 44));
+    EXPECT_EQ (chip.getBounds(), juce::Rectangle<int> (196 - offWidth, 44, offWidth, 44));
 }
 
 TEST_F (DriveCardFixture, ChipWiderThanTheRowIsCentredOnItAndTheToggleGetsNoWidth)
