@@ -1,6 +1,7 @@
 #include "processor/OutsideXml.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zelvane
@@ -81,9 +82,17 @@ bool endsLikeACompleteDocument (const char* text, std::size_t numBytes) noexcept
 /** The one path to the framework's reader: only complete, well-formed UTF-8 reaches it. */
 std::unique_ptr<juce::XmlElement> parseCheckedText (const char* text, std::size_t numBytes)
 {
-    // One closing NUL, as C strings write it, is not part of the text.
+    // One closing NUL, as C strings write it, is not part of the text; nor is the byte-order mark
+    // some text editors put in front of a file they save, which the framework's reader would
+    // take for text before the first element.
     if (numBytes > 0 && text[numBytes - 1] == 0)
         --numBytes;
+
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        numBytes -= 3;
+    }
 
     if (numBytes == 0 || numBytes > (std::size_t) std::numeric_limits<int>::max()
         || ! isWellFormedUtf8 (text, numBytes) || ! endsLikeACompleteDocument (text, numBytes))

@@ -16,7 +16,7 @@ bool isWellFormedUtf8 (const void* data, std::size_t numBytes) noexcept;
     manifest, the settings file). Text that is not well-formed UTF-8, or that is cut short (it
     does not end with the '>' of a closing tag, white space aside), never reaches the framework's
     XML reader: the result is null, as it is for text that does not parse. One trailing NUL, as
-    written by C strings, is allowed. */
+    written by C strings, and a leading UTF-8 byte-order mark are allowed. */
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, std::size_t numBytes);
 
 /** Host state thread: reads the framework's binary state wrapper (little-endian magic 0x21324356,

@@ -151,6 +151,10 @@ TEST (OutsideXml, ParsesOnlyWellFormedText)
     // One closing NUL, as C strings and the saved state write it, is allowed.
     EXPECT_NE (parse (std::string ("<a/>\0", 5)), nullptr);
     EXPECT_NE (parse ("<a/>\r\n"), nullptr);
+    // A byte-order mark in front, as some editors save a file.
+    const auto marked = parse ("\xef\xbb\xbf<a x=\"1\"/>");
+    ASSERT_NE (marked, nullptr);
+    EXPECT_EQ (marked->getTagName(), "a");
 
     const struct { const char* what; std::string bytes; } damaged[] {
         { "empty", "" },
