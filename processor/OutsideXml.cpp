@@ -64,21 +64,50 @@ bool isWellFormedUtf8 (const void* data, std::size_t numBytes) noexcept
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, std::size_t numBytes)
+namespace
 {
-    if (data == nullptr || numBytes == 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data);
-
-    if (text[numBytes - 1] == 0)
+/** A complete document ends with the '>' of its root's end tag (or of a comment after it), then
+    at most white space. The framework's reader is lenient about the end: text cut inside the
+    root's start tag reads as an empty root, which would load as "every parameter at its
+    default", so text that stops anywhere else is taken as cut short. */
+bool endsLikeACompleteDocument (const char* text, std::size_t numBytes) noexcept
+{
+    while (numBytes > 0 && (text[numBytes - 1] == ' ' || text[numBytes - 1] == '\t'
+                            || text[numBytes - 1] == '\r' || text[numBytes - 1] == '\n'))
         --numBytes;
 
+    return numBytes > 0 && text[numBytes - 1] == '>';
+}
+
+/** The one path to the framework's reader: only complete, well-formed UTF-8 reaches it. */
+std::unique_ptr<juce::XmlElement> parseCheckedText (const char* text, std::size_t numBytes)
+{
+    // One closing NUL, as C strings write it, is not part of the text; nor is the byte-order mark
+    // some text editors put in front of a file they save, which the framework's reader would
+    // take for text before the first element.
+    if (numBytes > 0 && text[numBytes - 1] == 0)
+        --numBytes;
+
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
     if (numBytes == 0 || numBytes > (std::size_t) std::numeric_limits<int>::max()
-        || ! isWellFormedUtf8 (text, numBytes))
+        || ! isWellFormedUtf8 (text, numBytes) || ! endsLikeACompleteDocument (text, numBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, std::size_t numBytes)
+{
+    if (data == nullptr)
+        return {};
+
+    return parseCheckedText (static_cast<const char*> (data), numBytes);
 }
 
 std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
@@ -95,22 +124,20 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
         return {};
 
     const auto declaredLength = (std::int32_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto availableBytes = sizeInBytes - headerBytes;
 
-    if (declaredLength <= 0)
+    // A length larger than the blob is a save that lost its end: whatever text is left is cut
+    // short, however well it may happen to parse.
+    if (declaredLength <= 0 || declaredLength > availableBytes)
         return {};
 
-    // A length larger than the blob (a cut-off save) reads only what is there; the text itself
-    // then has to stand on its own.
-    auto length = (std::size_t) juce::jmin (declaredLength, sizeInBytes - headerBytes);
+    // The writer closes the text with one NUL. Anything else right after the declared text means
+    // the length word does not belong to it.
     const auto* text = bytes + headerBytes;
 
-    // The writer closes the text with one NUL; whatever follows the first NUL is not text.
-    if (const auto* nul = static_cast<const char*> (std::memchr (text, 0, length)))
-        length = (std::size_t) (nul - text);
-
-    if (length == 0 || ! isWellFormedUtf8 (text, length))
+    if (declaredLength < availableBytes && text[declaredLength] != 0)
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+    return parseCheckedText (text, (std::size_t) declaredLength);
 }
 } // namespace zelvane

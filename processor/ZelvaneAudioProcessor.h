@@ -54,10 +54,12 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
+    /** One program, the current sound. Hosts list it by name, so it has a fixed, non-empty one;
+        the sound's own name is the preset name below. */
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     /** Host state thread: the parameters, the MIDI-learn map and the preset information, as

@@ -8,6 +8,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+// The SDK's interface headers, for the program list; they shadow a member in one constructor.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <map>
 #include <set>
 
@@ -138,6 +144,43 @@ TEST_F (HostedZelvane, InstanceHasOneStereoOutputAndNoAudioInput)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
+}
+
+// A host (and the format's own validator) lists the module's programs through its unit
+// information: every program of every list needs a name to show.
+TEST_F (HostedZelvane, EveryProgramHasAName)
+{
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+
+    struct UnitInfoVisitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            if (auto* component = client.getIComponentPtr())
+                component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&unitInfo));
+        }
+
+        Steinberg::Vst::IUnitInfo* unitInfo = nullptr;
+    } visitor;
+
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.unitInfo, nullptr) << "no unit information";
+    const std::unique_ptr<Steinberg::Vst::IUnitInfo, void (*) (Steinberg::Vst::IUnitInfo*)>
+        unitInfo (visitor.unitInfo, [] (Steinberg::Vst::IUnitInfo* info) { info->release(); });
+
+    ASSERT_EQ (unitInfo->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (unitInfo->getProgramListInfo (0, list), Steinberg::kResultOk);
+    ASSERT_EQ (list.programCount, 1);
+
+    for (Steinberg::int32 program = 0; program < list.programCount; ++program)
+    {
+        Steinberg::Vst::String128 name {};
+        ASSERT_EQ (unitInfo->getProgramName (list.id, program, name), Steinberg::kResultOk);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))), "Default")
+            << "program " << program;
+    }
 }
 
 // Hosts that scan without loading read the module's moduleinfo.json; its class identifiers carry

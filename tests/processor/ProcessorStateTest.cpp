@@ -1,48 +1,27 @@
 #include "processor/ZelvaneAudioProcessor.h"
 #include "tests/support/ProcessorRender.h"
+#include "tests/support/StateBlobs.h"
+#include "processor/OutsideXml.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+
+using namespace zelvane::test;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
-juce::MemoryBlock save (ZelvaneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void load (ZelvaneAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
 juce::String textOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
 }
 
-/** A blob in the saved-state wrapping around any text, well-formed or not. */
-juce::MemoryBlock wrap (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 juce::MemoryBlock wrapParams (const juce::String& children, const juce::String& root = "PARAMS")
 {
-    return wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + ">" + children + "</" + root + ">");
+    return wrapStateText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + ">" + children + "</" + root + ">");
 }
 
 class ProcessorState : public ::testing::Test
@@ -84,7 +63,7 @@ protected:
 TEST_F (ProcessorState, BlobLayout)
 {
     processor.setPresetInfo ("Bass", "user:/tmp/Bass.xml");
-    const auto block = save (processor);
+    const auto block = saveState (processor);
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
 
     ASSERT_GT (block.getSize(), 9u);
@@ -135,7 +114,7 @@ TEST_F (ProcessorState, BlobLayout)
 
     // An empty name and source leave their attributes out.
     ZelvaneAudioProcessor fresh;
-    const auto freshXml = juce::parseXML (textOf (save (fresh)));
+    const auto freshXml = juce::parseXML (textOf (saveState (fresh)));
     const auto* freshUi = freshXml->getChildByName ("UISTATE");
     EXPECT_EQ (freshUi->getNumAttributes(), 2);
     EXPECT_FALSE (freshUi->hasAttribute ("presetName"));
@@ -145,20 +124,20 @@ TEST_F (ProcessorState, SaveLoadSaveIsIdentical)
 {
     makeEverythingNonDefault();
     // activeView is only ever carried from a loaded state to the next save.
-    auto withView = juce::parseXML (textOf (save (processor)));
+    auto withView = juce::parseXML (textOf (saveState (processor)));
     withView->getChildByName ("UISTATE")->setAttribute ("activeView", 3);
     juce::MemoryBlock seeded;
     juce::AudioProcessor::copyXmlToBinary (*withView, seeded);
-    load (processor, seeded);
+    loadState (processor, seeded);
 
-    const auto first = save (processor);
+    const auto first = saveState (processor);
     const auto firstText = textOf (first);
     EXPECT_TRUE (firstText.contains ("<MIDILEARN><MAP cc=\"7\" param=\"filterReso\"/><MAP cc=\"20\" param=\"drive\"/></MIDILEARN>"));
     EXPECT_TRUE (firstText.contains ("<UISTATE presetName=\"Glass Pad\" presetSource=\"factory:glass_pad.xml\" presetDirty=\"1\" activeView=\"3\"/>"));
 
     ZelvaneAudioProcessor other;
-    load (other, first);
-    EXPECT_EQ (save (other), first);
+    loadState (other, first);
+    EXPECT_EQ (saveState (other), first);
     EXPECT_EQ (other.getPresetName(), "Glass Pad");
     EXPECT_EQ (other.getPresetSource(), "factory:glass_pad.xml");
     EXPECT_TRUE (other.isPresetDirty());
@@ -179,15 +158,15 @@ TEST_F (ProcessorState, SaveLoadSaveIsIdentical)
 TEST_F (ProcessorState, ALaterSaveShowsTheChangedPresetAndMap)
 {
     makeEverythingNonDefault();
-    load (processor, save (processor));
+    loadState (processor, saveState (processor));
 
     processor.setPresetInfo ("Other", "user:/x/Other.xml");
     processor.beginMidiLearn ("drive");
     play ({ juce::MidiMessage::controllerEvent (1, 33, 0) });
 
     ZelvaneAudioProcessor reloaded;
-    load (reloaded, save (processor));
-    const auto xml = juce::parseXML (textOf (save (reloaded)));
+    loadState (reloaded, saveState (processor));
+    const auto xml = juce::parseXML (textOf (saveState (reloaded)));
 
     EXPECT_EQ (reloaded.getPresetName(), "Other");
     EXPECT_FALSE (reloaded.isPresetDirty());
@@ -209,7 +188,7 @@ TEST_F (ProcessorState, BadBlobsChangeNothing)
 {
     makeEverythingNonDefault();
     play ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
-    const auto before = save (processor);
+    const auto before = saveState (processor);
 
     auto withLength = [] (juce::MemoryBlock block, juce::uint32 length)
     {
@@ -228,21 +207,21 @@ TEST_F (ProcessorState, BadBlobsChangeNothing)
         { "wrong magic", wrongMagic },
         { "length zero", withLength (good, 0) },
         { "length with its sign bit set", withLength (good, 0x80000010u) },
-        { "unparsable text", wrap ("<PARAMS><PARAM id=") },
-        { "plain text", wrap ("hello") },
-        { "only a declaration", wrap ("<?xml version=\"1.0\"?>") },
+        { "unparsable text", wrapStateText ("<PARAMS><PARAM id=") },
+        { "plain text", wrapStateText ("hello") },
+        { "only a declaration", wrapStateText ("<?xml version=\"1.0\"?>") },
         { "random bytes", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10) },
     };
 
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (testCase.name);
-        load (processor, testCase.data);
-        EXPECT_EQ (save (processor), before);
+        loadState (processor, testCase.data);
+        EXPECT_EQ (saveState (processor), before);
     }
 
     processor.setStateInformation (nullptr, 100);
-    EXPECT_EQ (save (processor), before);
+    EXPECT_EQ (saveState (processor), before);
 
     // Not even the held note is dropped.
     play ({});
@@ -259,7 +238,7 @@ TEST_F (ProcessorState, NonFiniteValuesTakeTheDefault)
         set ("filterCutoff", 500.0f);
         set ("octave", 4.0f);
         set ("ampAttack", 2.0f);
-        load (processor, wrapParams (juce::String ("<PARAM id=\"filterCutoff\" value=\"") + badValue + "\"/>"
+        loadState (processor, wrapParams (juce::String ("<PARAM id=\"filterCutoff\" value=\"") + badValue + "\"/>"
                                      + "<PARAM id=\"octave\" value=\"" + badValue + "\"/>"
                                      + "<PARAM id=\"ampAttack\" value=\"" + badValue + "\"/>"));
         EXPECT_EQ (raw ("filterCutoff"), 20000.0f);
@@ -298,7 +277,7 @@ TEST_F (ProcessorState, SanitiseTouchesOnlyNonFiniteParameterValues)
 TEST_F (ProcessorState, MissingParametersTakeDefaultsAndOddValuesAreMadeLegal)
 {
     makeEverythingNonDefault();
-    load (processor, wrapParams ("<PARAM id=\"drive\" value=\"100\"/>"
+    loadState (processor, wrapParams ("<PARAM id=\"drive\" value=\"100\"/>"
                                  "<PARAM id=\"octave\" value=\"3.4\"/>"
                                  "<PARAM id=\"legato\" value=\"0.7\"/>"
                                  "<PARAM id=\"noSuchParameter\" value=\"5\"/>"
@@ -315,13 +294,13 @@ TEST_F (ProcessorState, MissingParametersTakeDefaultsAndOddValuesAreMadeLegal)
     EXPECT_EQ (processor.getPresetName(), "");
     EXPECT_EQ (processor.getPresetSource(), "");
     EXPECT_FALSE (processor.isPresetDirty());
-    EXPECT_FALSE (textOf (save (processor)).contains ("MIDILEARN"));
-    EXPECT_TRUE (textOf (save (processor)).contains ("<UISTATE presetDirty=\"0\" activeView=\"0\"/>"));
+    EXPECT_FALSE (textOf (saveState (processor)).contains ("MIDILEARN"));
+    EXPECT_TRUE (textOf (saveState (processor)).contains ("<UISTATE presetDirty=\"0\" activeView=\"0\"/>"));
 }
 
 TEST_F (ProcessorState, MapEntriesAreCheckedOneByOne)
 {
-    load (processor, wrapParams ("<MIDILEARN>"
+    loadState (processor, wrapParams ("<MIDILEARN>"
                                  "<MAP cc=\"-1\" param=\"drive\"/>"
                                  "<MAP cc=\"128\" param=\"drive\"/>"
                                  "<MAP param=\"drive\"/>"
@@ -334,7 +313,7 @@ TEST_F (ProcessorState, MapEntriesAreCheckedOneByOne)
                                  "</MIDILEARN>"
                                  "<MIDILEARN><MAP cc=\"14\" param=\"drive\"/></MIDILEARN>"));
 
-    const auto xml = juce::parseXML (textOf (save (processor)));
+    const auto xml = juce::parseXML (textOf (saveState (processor)));
     const auto* map = xml->getChildByName ("MIDILEARN");
     ASSERT_NE (map, nullptr);
     ASSERT_EQ (map->getNumChildElements(), 2);
@@ -346,11 +325,11 @@ TEST_F (ProcessorState, MapEntriesAreCheckedOneByOne)
 
 TEST_F (ProcessorState, LoadingDropsHeldNotesAtTheNextBlockButKeepsAPendingLearn)
 {
-    const auto state = save (processor);
+    const auto state = saveState (processor);
     play ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) });
     processor.beginMidiLearn ("drive");
 
-    load (processor, state);
+    loadState (processor, state);
     EXPECT_TRUE (processor.isMidiLearnPending ("drive"));
 
     play ({});
@@ -377,7 +356,7 @@ TEST_F (ProcessorState, ApplyingAPresetKeepsMapNameAndNotes)
     EXPECT_EQ (processor.getPresetName(), "Glass Pad");
     EXPECT_FALSE (processor.undoManager.canUndo());
 
-    const auto text = textOf (save (processor));
+    const auto text = textOf (saveState (processor));
     EXPECT_TRUE (text.contains ("<MAP cc=\"7\" param=\"filterReso\"/><MAP cc=\"20\" param=\"drive\"/></MIDILEARN>"));
     EXPECT_TRUE (text.contains ("activeView=\"0\""));
     EXPECT_FALSE (text.contains ("Sneaky"));
@@ -392,11 +371,11 @@ TEST_F (ProcessorState, ApplyingAPresetKeepsMapNameAndNotes)
 
 TEST_F (ProcessorState, AForeignRootTagNeverRenamesTheTree)
 {
-    load (processor, wrapParams ("<PARAM id=\"drive\" value=\"12\"/>", "SOMETHING"));
+    loadState (processor, wrapParams ("<PARAM id=\"drive\" value=\"12\"/>", "SOMETHING"));
     EXPECT_EQ (raw ("drive"), 12.0f);
     EXPECT_EQ (processor.apvts.state.getType().toString(), "PARAMS");
     EXPECT_EQ (processor.getStateXml()->getTagName(), "PARAMS");
-    EXPECT_EQ (juce::parseXML (textOf (save (processor)))->getTagName(), "PARAMS");
+    EXPECT_EQ (juce::parseXML (textOf (saveState (processor)))->getTagName(), "PARAMS");
 
     // A preset under another root is not a preset: refused, nothing changes, no flag clears.
     set ("drive", 7.0f);
@@ -438,7 +417,7 @@ TEST_F (ProcessorState, EditedFlagFollowsChangesButNotLoads)
     EXPECT_EQ (processor.getPresetSource(), "factory:a.xml");
 
     // A load changes many parameters without marking anything.
-    load (processor, wrapParams ("<PARAM id=\"drive\" value=\"9\"/><UISTATE presetName=\"C\"/>"));
+    loadState (processor, wrapParams ("<PARAM id=\"drive\" value=\"9\"/><UISTATE presetName=\"C\"/>"));
     EXPECT_FALSE (processor.isPresetDirty());
     EXPECT_EQ (processor.getPresetSource(), "");
 }
@@ -461,7 +440,7 @@ TEST_F (ProcessorState, LearnedValueIsSavedBeforeAndAfterTheTimer)
 
     // Before the timer: the engine already hears it and a save already holds it.
     ZelvaneAudioProcessor early;
-    load (early, save (processor));
+    loadState (early, saveState (processor));
     EXPECT_EQ (early.apvts.getRawParameterValue ("filterReso")->load(), 1.0f);
     EXPECT_FALSE (processor.isPresetDirty());
 
@@ -475,7 +454,7 @@ TEST_F (ProcessorState, LearnedValueIsSavedBeforeAndAfterTheTimer)
     EXPECT_DOUBLE_EQ ((double) processor.apvts.copyState().getChildWithProperty ("id", "filterReso").getProperty ("value"), 1.0);
 
     ZelvaneAudioProcessor late;
-    load (late, save (processor));
+    loadState (late, saveState (processor));
     EXPECT_EQ (late.apvts.getRawParameterValue ("filterReso")->load(), 1.0f);
     EXPECT_TRUE (late.isPresetDirty());
 
@@ -517,7 +496,7 @@ TEST_F (ProcessorState, ALoadIsNotOverwrittenByAnOlderLearnedValue)
     const auto state = wrapParams ("<PARAM id=\"drive\" value=\"6\"/><MIDILEARN><MAP cc=\"21\" param=\"drive\"/></MIDILEARN>");
 
     play ({ juce::MidiMessage::controllerEvent (1, 21, 127) });
-    load (processor, state);
+    loadState (processor, state);
     processor.timerCallback();
     EXPECT_EQ (raw ("drive"), 6.0f);
     EXPECT_EQ (processor.apvts.getParameter ("drive")->convertFrom0to1 (processor.apvts.getParameter ("drive")->getValue()), 6.0f);
@@ -531,7 +510,7 @@ TEST_F (ProcessorState, ALoadIsNotOverwrittenByAnOlderLearnedValue)
 TEST_F (ProcessorState, RandomAndDamagedBlobsNeverCrash)
 {
     makeEverythingNonDefault();
-    const auto valid = save (processor);
+    const auto valid = saveState (processor);
     juce::Random random (0x5eed);
     int readableCount = 0, unreadableCount = 0;
 
@@ -565,15 +544,15 @@ TEST_F (ProcessorState, RandomAndDamagedBlobsNeverCrash)
                 blob.setSize ((size_t) random.nextInt ((int) blob.getSize()));
         }
 
-        const auto before = save (processor);
-        const bool readable = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()) != nullptr;
-        load (processor, blob);
+        const auto before = saveState (processor);
+        const bool readable = zelvane::parseStateBlob (blob.getData(), (int) blob.getSize()) != nullptr;
+        loadState (processor, blob);
 
         (readable ? readableCount : unreadableCount)++;
 
         if (! readable)
         {
-            ASSERT_EQ (save (processor), before) << "round " << round;
+            ASSERT_EQ (saveState (processor), before) << "round " << round;
             continue;
         }
 
@@ -589,10 +568,59 @@ TEST_F (ProcessorState, RandomAndDamagedBlobsNeverCrash)
         play ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 7, 64) });
 
         if (round % 50 == 1)
-            load (processor, valid);
+            loadState (processor, valid);
     }
 
     // Both kinds of outcome were exercised.
     EXPECT_GT (readableCount, 100);
     EXPECT_GT (unreadableCount, 1000);
+}
+
+TEST_F (ProcessorState, CutOffAndMalformedTextLeavesTheSoundUnchanged)
+{
+    // A twin that never sees the damaged states plays the same notes; the two must stay identical
+    // to the sample, held note included.
+    ZelvaneAudioProcessor twin;
+    zelvane::test::prepareProcessor (twin, sampleRate, blockSize);
+    makeEverythingNonDefault();
+    loadState (twin, saveState (processor));
+
+    const std::vector<TimedMidi> note { { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100) } };
+    constexpr int chunk = 64;
+    renderProcessor (processor, note, chunk, chunk);
+    renderProcessor (twin, note, chunk, chunk);
+    const auto before = saveState (processor);
+
+    const auto other = nonAsciiSavedState();
+    const auto textEnd = other.getSize() - 1;
+    std::vector<juce::MemoryBlock> damaged;
+
+    for (size_t length = 0; length < textEnd; ++length)
+        damaged.push_back (firstBytes (other, length));
+
+    // Malformed sequences inside an otherwise complete state, in place of the snowman.
+    const auto otherText = std::string (static_cast<const char*> (other.getData()) + 8, textEnd - 8);
+    const auto snowman = otherText.find ("\xe2\x98\x83");
+    ASSERT_NE (snowman, std::string::npos);
+
+    for (const std::string replacement : { "\xe2\x98", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xff" })
+    {
+        auto text = otherText;
+        text.replace (snowman, 3, replacement);
+        damaged.push_back (wrapStateBytes (text.data(), text.size()));
+    }
+
+    // Any load that got through would change the saved state or drop the held note (a load
+    // always does), so checking once after all of them is enough.
+    for (const auto& blob : damaged)
+        loadState (processor, blob);
+
+    EXPECT_EQ (saveState (processor), before);
+    const auto damagedRender = renderProcessor (processor, {}, 4 * chunk, chunk);
+    const auto twinRender = renderProcessor (twin, {}, 4 * chunk, chunk);
+    EXPECT_EQ (processor.engine.currentNote, 57);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int sample = 0; sample < damagedRender.getNumSamples(); ++sample)
+            ASSERT_EQ (damagedRender.getSample (channel, sample), twinRender.getSample (channel, sample)) << "sample " << sample;
 }

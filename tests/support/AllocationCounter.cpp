@@ -4,7 +4,26 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__GLIBC__)
+// A sanitizer owns malloc and operator new itself; replacing them as well makes the sanitized
+// programs crash before main. There the counter steps aside and listens to the sanitizer's own
+// allocation hook instead, which sees every form the replacements below see.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ZELVANE_COUNT_THROUGH_SANITIZER 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZELVANE_COUNT_THROUGH_SANITIZER 1
+ #endif
+#endif
+
+#ifndef ZELVANE_COUNT_THROUGH_SANITIZER
+ #define ZELVANE_COUNT_THROUGH_SANITIZER 0
+#endif
+
+#if ZELVANE_COUNT_THROUGH_SANITIZER
+ #define ZELVANE_COUNT_C_ALLOCATIONS 0
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+#elif defined(__GLIBC__)
  #include <cerrno>
  #define ZELVANE_COUNT_C_ALLOCATIONS 1
 extern "C"
@@ -31,6 +50,7 @@ inline void noteAllocation() noexcept
         ++allocationCount;
 }
 
+#if ! ZELVANE_COUNT_THROUGH_SANITIZER
 // The allocator behind operator new. On glibc it goes straight to the C library so that one
 // call of operator new is counted once, not again by the malloc replacement below.
 inline void* rawAllocate (std::size_t size) noexcept
@@ -101,7 +121,19 @@ void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment) noexc
     noteAllocation();
     return rawAllocateAligned (size, static_cast<std::size_t> (alignment));
 }
+#endif
 } // namespace
+
+#if ZELVANE_COUNT_THROUGH_SANITIZER
+namespace
+{
+void onSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+void onSanitizerFree (const volatile void*) {}
+
+// Installed once, before main; the hook only counts while a counter is armed on its thread.
+[[maybe_unused]] const int sanitizerHookInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerFree);
+} // namespace
+#endif
 
 namespace zelvane::test
 {
@@ -123,6 +155,7 @@ long ScopedAllocationCounter::getCount() const
 } // namespace zelvane::test
 
 //==============================================================================
+#if ! ZELVANE_COUNT_THROUGH_SANITIZER
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
@@ -144,6 +177,7 @@ void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { r
 void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { rawFree (pointer); }
 void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (pointer); }
 void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { rawFree (pointer); }
+#endif
 
 //==============================================================================
 #if ZELVANE_COUNT_C_ALLOCATIONS
