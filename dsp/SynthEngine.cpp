@@ -26,7 +26,8 @@ juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
 
 //==============================================================================
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
-    : tree (&parameterTree)
+    : tree (&parameterTree),
+      downsamplingLatency (measureDownsamplingLatency())
 {
     // The loudness table is built on first use; make sure that is never the audio thread.
     juce::ignoreUnused (waveLoudnessTable());
@@ -34,7 +35,28 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
 
 int SynthEngine::getLatencySamples() const noexcept
 {
-    return (int) oversampler.getLatencyInSamples();
+    return (int) std::lround (downsamplingLatency);
+}
+
+double SynthEngine::measureDownsamplingLatency()
+{
+    // The same half-band design the oversampler builds for its way down. Both paths are
+    // all-passes, so near DC the stage's phase is the mean of theirs.
+    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
+        downsamplingTransitionWidth, downsamplingStopbandDb);
+
+    constexpr double probe = 0.0001; // cycles per oversampled sample
+    auto pathPhase = [] (const auto& path)
+    {
+        double sum = 0.0;
+        for (auto* section : path)
+            sum += section->getPhaseForFrequency (probe, 1.0);
+        return sum;
+    };
+
+    const auto phase = 0.5 * (pathPhase (structure.directPath) + pathPhase (structure.delayedPath));
+    const auto oversampledSamples = -phase / (probe * juce::MathConstants<double>::twoPi);
+    return oversampledSamples / 2.0;
 }
 
 float SynthEngine::midiNoteToHz (float note) noexcept

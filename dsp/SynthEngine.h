@@ -47,7 +47,8 @@ public:
         while the voice is silent, before prepare, or to a buffer without channels. */
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    /** Any thread. The oversampler's latency in whole host samples. */
+    /** Any thread. The voice's delay in whole host samples (rounded): the voice is written
+        straight into the oversampled buffer, so only the oversampler's way down delays it. */
     int getLatencySamples() const noexcept;
 
     std::atomic<float> modWheel { 0.0f };   ///< 0..1, written by the processor by atomic exchange
@@ -162,6 +163,14 @@ private:
     juce::dsp::Oversampling<float> oversampler {
         2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false
     };
+
+    /** The framework's maximum-quality half-band filter on the way down. */
+    static constexpr float downsamplingTransitionWidth = 0.06f;
+    static constexpr float downsamplingStopbandDb = -75.0f;
+
+    /** Phase delay near DC of the oversampler's way down, in host samples. */
+    static double measureDownsamplingLatency();
+    double downsamplingLatency = 0.0;
 
     juce::SmoothedValue<float> smoothers[numLinearSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
