@@ -10,7 +10,7 @@
 #include "dsp/ModulationTypes.h"
 #include "dsp/MultiModeFilter.h"
 #include "dsp/NoiseSource.h"
-#include "dsp/PdOscillator.h"
+#include "dsp/PdOscillatorBank.h"
 #include "dsp/SubOscillator.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -144,8 +144,8 @@ private:
 
     juce::AudioProcessorValueTreeState* tree = nullptr;
 
-    PdOscillator osc1L, osc1R, osc2L, osc2R;
-    SubOscillator subL, subR;
+    PdOscillatorBank oscillators; ///< oscillator 1 and 2, left and right
+    SubOscillator sub;            ///< both sides' sub oscillator: they would always be equal
     DcBlocker dcBlock2xL, dcBlock2xR, dcBlock1xL, dcBlock1xR;
     DriveStage driveL, driveR;
     MultiModeFilter filterL, filterR;

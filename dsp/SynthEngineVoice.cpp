@@ -180,27 +180,19 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
         }
 
-        // The oscillators derive their increments from these (with drift) in nextSample.
-        osc1L.frequency = osc1R.frequency = frequency;
-        osc2L.frequency = osc2LeftHz;
-        osc2R.frequency = osc2RightHz;
-        subL.increment = subR.increment = 0.5f * frequency * inverseOversampledRate;
+        // The oscillators derive their increments from these (with drift) in nextSamples.
+        oscillators.setFrequencies (frequency, osc2LeftHz, osc2RightHz);
+        sub.increment = 0.5f * frequency * inverseOversampledRate;
 
         // Oscillator shaping
         const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
         const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
-        osc1L.dcwDepth = osc1R.dcwDepth = dcw1;
-        osc2L.dcwDepth = osc2R.dcwDepth = dcw2;
-
-        const auto drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
-        osc1L.driftAmount = osc1R.driftAmount = osc2L.driftAmount = osc2R.driftAmount = drift;
-
-        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
-
         const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
         const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-        osc1L.pulseWidth = osc1R.pulseWidth = width1;
-        osc2L.pulseWidth = osc2R.pulseWidth = width2;
+        oscillators.setShaping (dcw1, dcw2, width1, width2);
+        oscillators.setDriftAmount (juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]));
+
+        sub.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
 
         controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
         controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
@@ -316,13 +308,12 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
 {
     for (int half = 0; half < 2; ++half)
     {
-        // Order matters for hard sync: oscillator 2 sees oscillator 1's wrap of this sample.
-        const auto o1L = osc1L.nextSample();
-        const auto o1R = osc1R.nextSample();
-        const auto o2L = osc2L.nextSample();
-        const auto o2R = osc2R.nextSample();
-        const auto sL = subL.nextSample() * controls.subGain;
-        const auto sR = subR.nextSample() * controls.subGain;
+        float osc[PdOscillatorBank::numLanes];
+        oscillators.nextSamples().store (osc);
+        const auto o1L = osc[PdOscillatorBank::osc1Left], o1R = osc[PdOscillatorBank::osc1Right];
+        const auto o2L = osc[PdOscillatorBank::osc2Left], o2R = osc[PdOscillatorBank::osc2Right];
+        const auto sL = sub.nextSample() * controls.subGain;
+        const auto sR = sL;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
         const auto nL = noiseBlockL[noiseIndex] * controls.noisePreGain;
         const auto nR = noiseBlockR[noiseIndex] * controls.noisePreGain;
