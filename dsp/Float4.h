@@ -3,6 +3,7 @@
 #include "dsp/FastMath.h"
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
@@ -41,6 +42,7 @@ struct Float4
     friend Float4 operator< (Float4 a, Float4 b) noexcept { return _mm_cmplt_ps (a.v, b.v); }
     friend Float4 operator<= (Float4 a, Float4 b) noexcept { return _mm_cmple_ps (a.v, b.v); }
     friend Float4 operator>= (Float4 a, Float4 b) noexcept { return _mm_cmpge_ps (a.v, b.v); }
+    static Float4 equal (Float4 a, Float4 b) noexcept { return _mm_cmpeq_ps (a.v, b.v); }
     friend Float4 operator& (Float4 a, Float4 b) noexcept { return _mm_and_ps (a.v, b.v); }
     friend Float4 operator| (Float4 a, Float4 b) noexcept { return _mm_or_ps (a.v, b.v); }
 
@@ -132,6 +134,7 @@ struct Float4
     friend Float4 operator< (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return maskValue (x < y); }); }
     friend Float4 operator<= (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return maskValue (x <= y); }); }
     friend Float4 operator>= (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return maskValue (x >= y); }); }
+    static Float4 equal (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return maskValue (std::equal_to<float>{} (x, y)); }); }
     friend Float4 operator& (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return fromBits (bitsOf (x) & bitsOf (y)); }); }
     friend Float4 operator| (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return fromBits (bitsOf (x) | bitsOf (y)); }); }
 
@@ -191,6 +194,109 @@ inline Float4 cos2Pi (Float4 x) noexcept
     const auto r = x - fastmath::roundToInteger (x);
     return fastmath::oddSine (Float4 (0.25f) - Float4::abs (r), fastmath::turnSine);
 }
+
+/** Lanes where the scalar function is needed instead (outside the fast range) fall back to it, so
+    every function below gives exactly the scalar function's result in every lane. */
+template <float (*Scalar) (float)>
+inline Float4 perLane (Float4 x, Float4 result, Float4 inRange) noexcept
+{
+    if (inRange.maskBits() == 0xf)
+        return result;
+
+    float in[4], out[4];
+    x.store (in);
+    result.store (out);
+    const auto bits = inRange.maskBits();
+    for (int lane = 0; lane < 4; ++lane)
+        if (((bits >> lane) & 1) == 0)
+            out[lane] = Scalar (in[lane]);
+    return Float4::load (out);
+}
+
+/** cosRadians, four at a time. */
+inline Float4 cosRadians (Float4 u) noexcept
+{
+    const Float4 twoPiHigh (6.28125f), twoPiLow (0.0019353071795864769f);
+    const Float4 halfPiHigh (1.57079637050628662f), halfPiLow (-4.3711390001862428e-8f);
+    const auto n = fastmath::roundToInteger (u * Float4 (0.15915494309189535f));
+    const auto r = (u - n * twoPiHigh) - n * twoPiLow;
+    const auto result = fastmath::oddSine ((halfPiHigh - Float4::abs (r)) + halfPiLow, fastmath::radianSine);
+    return perLane<cosRadians> (u, result, Float4::abs (u) <= Float4 (8192.0f));
+}
+
+#if ZELVANE_FLOAT4_SSE2
+namespace fastmath
+{
+/** 2^n for integer-valued lanes n in -126..127, from the exponent bits. */
+inline Float4 powerOfTwo (Float4 n) noexcept
+{
+    const auto bits = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n.v), _mm_set1_epi32 (127)), 23);
+    return _mm_castsi128_ps (bits);
+}
+
+/** polynomial (Horner in float), four at a time. */
+template <std::size_t N>
+inline Float4 polynomial (const double (&c)[N], Float4 x) noexcept
+{
+    Float4 sum ((float) c[N - 1]);
+    for (std::size_t i = N - 1; i-- > 0;)
+        sum = sum * x + Float4 ((float) c[i]);
+    return sum;
+}
+
+/** quarticInDouble on two doubles. */
+inline __m128d quarticInDouble (const double (&c)[5], __m128d x) noexcept
+{
+    const auto x2 = _mm_mul_pd (x, x);
+    const auto low = _mm_add_pd (_mm_set1_pd (c[0]), _mm_mul_pd (_mm_set1_pd (c[1]), x));
+    const auto mid = _mm_add_pd (_mm_set1_pd (c[2]), _mm_mul_pd (_mm_set1_pd (c[3]), x));
+    return _mm_add_pd (low, _mm_mul_pd (x2, _mm_add_pd (mid, _mm_mul_pd (x2, _mm_set1_pd (c[4])))));
+}
+
+inline __m128d tanhOfClamped (__m128d c) noexcept
+{
+    const auto t = _mm_mul_pd (c, c);
+    return _mm_div_pd (_mm_mul_pd (c, quarticInDouble (tanhNumerator, t)), quarticInDouble (tanhDenominator, t));
+}
+} // namespace fastmath
+
+/** expFast, four at a time. */
+inline Float4 expFast (Float4 x) noexcept
+{
+    const Float4 ln2High (0.693145751953125f), ln2Low (1.4286068203094172e-6f);
+    const auto n = fastmath::roundToInteger (x * Float4 (1.4426950408889634f));
+    const auto r = (x - n * ln2High) - n * ln2Low;
+    const auto inRange = (Float4 (-87.0f) <= x) & (x <= Float4 (88.0f));
+    const auto result = fastmath::polynomial (fastmath::expCoefficients, r)
+                      * fastmath::powerOfTwo (Float4::select (inRange, n, Float4 (0.0f)));
+    return perLane<expFast> (x, result, inRange);
+}
+
+/** tanhFast, four at a time (in double, as the scalar one). */
+inline Float4 tanhFast (Float4 x) noexcept
+{
+    const auto c = Float4::min (Float4::max (x, Float4 (-9.0f)), Float4 (9.0f));
+    const auto low = fastmath::tanhOfClamped (_mm_cvtps_pd (c.v));
+    const auto high = fastmath::tanhOfClamped (_mm_cvtps_pd (_mm_movehl_ps (c.v, c.v)));
+    return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+}
+#else
+inline Float4 expFast (Float4 x) noexcept
+{
+    Float4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = expFast (x.v[i]);
+    return r;
+}
+
+inline Float4 tanhFast (Float4 x) noexcept
+{
+    Float4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = tanhFast (x.v[i]);
+    return r;
+}
+#endif
 
 /** sin2Pi, four at a time, for |x| <= 2^20 turns. */
 inline Float4 sin2Pi (Float4 x) noexcept

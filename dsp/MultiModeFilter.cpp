@@ -13,10 +13,7 @@ constexpr float maxCutoffFractionOfRate = 0.45f;
 constexpr float minCutoffHz = 20.0f;
 
 constexpr double diodeLowCornerRadiansPerSecond = 188.49556; // 2 pi x 30 Hz
-constexpr float diodeLowCut = 0.6f;
-constexpr float diodeOutputTrim = 0.95f;
-constexpr float diodeNegativeKnee = 0.85f;
-constexpr float stateOutputTrim = 0.85f;
+using namespace filtercurve;
 
 /** tan(pi fc / sr). The cutoff is clamped below half the rate first, so float precision holds. */
 float prewarpedGain (float cutoffHz, double sampleRate) noexcept

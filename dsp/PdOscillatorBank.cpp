@@ -110,8 +110,8 @@ void PdOscillatorBank::prepare (double newSampleRate) noexcept
 
     driftCoefficient = std::clamp (driftCutoffRadiansPerSecond * inverseSampleRate, 0.0f, 1.0f);
     driftNoiseGain = driftCoefficient > 0.0f ? std::sqrt ((2.0f - driftCoefficient) / (3.0f * driftCoefficient)) : 0.0f;
-    wrapped.fill (false);
-    wrapFraction.fill (0.0f);
+    wrapped = Float4 (0.0f);
+    wrapFraction = Float4 (0.0f);
     pendingSyncCorrection = Float4 (0.0f);
 }
 
@@ -153,7 +153,7 @@ void PdOscillatorBank::syncLane (int lane, float partnerWrapFraction, float lane
                                  LaneSync& sync) noexcept
 {
     const float fraction = std::clamp (partnerWrapFraction, 0.0f, 1.0f);
-    const float dcw = effectiveDcw[(size_t) lane];
+    const float dcw = effectiveDcw[lane];
     const float before = rawWave (lane, phases[lane], dcw);
     phases[lane] = dsp::wrapPhase ((1.0f - fraction) * laneIncrement);
     sync.jump = rawWave (lane, phases[lane], dcw) - before;
@@ -161,26 +161,26 @@ void PdOscillatorBank::syncLane (int lane, float partnerWrapFraction, float lane
     sync.synced = true;
 }
 
-void PdOscillatorBank::updateSetups (const float (&dcw)[numLanes]) noexcept
+void PdOscillatorBank::updateSetups (Float4 dcw) noexcept
 {
-    bool changed = ! setupsValid;
-    for (int lane = 0; lane < numLanes && ! changed; ++lane)
-        changed = ! exactlyEqual (dcw[lane], setupDcw[(size_t) lane]);
-
-    if (! changed)
+    if (setupsValid && Float4::equal (dcw, setupDcw).maskBits() == 0xf)
         return;
 
-    float c[numLanes], below[numLanes], above[numLanes], narrow[numLanes], res[numLanes];
+    float dcwLanes[numLanes], c[numLanes], below[numLanes], above[numLanes], narrow[numLanes], res[numLanes];
+    dcw.store (dcwLanes);
     for (int lane = 0; lane < numLanes; ++lane)
     {
-        const auto setup = makePdWaveSetup (shapeOfLane (lane), dcw[lane], resonanceRatio);
+        // A pair shares its DCW unless drift moves one side across the depth limit.
+        const auto setup = (lane & 1) != 0 && exactlyEqual (dcwLanes[lane], dcwLanes[lane - 1])
+                               ? PdWaveSetup { shapeOfLane (lane), res[lane - 1], c[lane - 1], below[lane - 1], above[lane - 1], narrow[lane - 1] }
+                               : makePdWaveSetup (shapeOfLane (lane), dcwLanes[lane], resonanceRatio);
         c[lane] = setup.corner;
         below[lane] = setup.slopeBelow;
         above[lane] = setup.slopeAbove;
         narrow[lane] = setup.narrowing;
         res[lane] = setup.resonance;
-        setupDcw[(size_t) lane] = dcw[lane];
     }
+    setupDcw = dcw;
     corner = Float4::load (c);
     slopeBelow = Float4::load (below);
     slopeAbove = Float4::load (above);
@@ -228,10 +228,11 @@ Float4 PdOscillatorBank::nextSamples() noexcept
         phase.store (phases);
         increment.store (increments);
 
+        const auto wrapBits = wrapped.maskBits();
         if (syncEnabled[oscillator1])
             for (int lane : { osc1Left, osc1Right })
-                if (wrapped[(size_t) lane + 2])
-                    syncLane (lane, wrapFraction[(size_t) lane + 2], increments[lane], phases, sync[lane]);
+                if (((wrapBits >> (lane + 2)) & 1) != 0)
+                    syncLane (lane, wrapFraction[lane + 2], increments[lane], phases, sync[lane]);
 
         if (syncEnabled[oscillator2])
             for (int lane : { osc2Left, osc2Right })
@@ -260,11 +261,7 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     const auto env2 = dcwEnv[oscillator2].getNextSample();
     const auto envelopeDcw = Float4::clamp (Float4 (env1, env1, env2, env2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
     const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
-    const auto dcw = Float4::min (limit, envelopeDcw);
-    float dcwLanes[numLanes];
-    dcw.store (dcwLanes);
-    for (int lane = 0; lane < numLanes; ++lane)
-        effectiveDcw[(size_t) lane] = dcwLanes[lane];
+    effectiveDcw = Float4::min (limit, envelopeDcw);
 
     // The wave. "pwm" is a square with band-limited edges at the cycle start and at the pulse
     // width; a pair on another shape reads the phase-distortion wave.
@@ -272,7 +269,7 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     Float4 value;
     if (! pwm1 || ! pwm2)
     {
-        updateSetups (dcwLanes);
+        updateSetups (effectiveDcw);
         value = waveOfPairs (phase);
     }
     if (pwm1 || pwm2)
@@ -327,17 +324,9 @@ Float4 PdOscillatorBank::nextSamples() noexcept
                                             Float4::clamp (Float4 (1.0f) - (advanced - Float4 (1.0f)) / increment, Float4 (0.0f), Float4 (1.0f)),
                                             Float4 (0.0f));
     const auto downFraction = Float4::clamp (previous / (Float4 (0.0f) - increment), Float4 (0.0f), Float4 (1.0f));
-    const auto fraction = Float4::select (up, upFraction, Float4::select (down, downFraction, Float4 (0.0f)));
+    wrapFraction = Float4::select (up, upFraction, Float4::select (down, downFraction, Float4 (0.0f)));
+    wrapped = wraps;
     phase = Float4::select (wraps, wrapPhase (advanced), advanced);
-
-    const auto wrapBits = wraps.maskBits();
-    float fractions[numLanes];
-    fraction.store (fractions);
-    for (int lane = 0; lane < numLanes; ++lane)
-    {
-        wrapped[(size_t) lane] = (wrapBits >> lane) & 1;
-        wrapFraction[(size_t) lane] = fractions[lane];
-    }
 
     return value;
 }

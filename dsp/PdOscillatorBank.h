@@ -64,7 +64,7 @@ public:
 
     /** Per lane: the phase (0..1) and the DCW used in the latest sample (after the depth limit). */
     float phaseOf (int lane) const noexcept { return phase[lane]; }
-    float effectiveDcwOf (int lane) const noexcept { return effectiveDcw[(size_t) lane]; }
+    float effectiveDcwOf (int lane) const noexcept { return effectiveDcw[lane]; }
 
 private:
     struct LaneSync
@@ -78,7 +78,7 @@ private:
     float rawWave (int lane, float atPhase, float dcw) noexcept;
     float nextDriftValue (int lane) noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
-    void updateSetups (const float (&dcw)[numLanes]) noexcept;
+    void updateSetups (Float4 dcw) noexcept;
     Float4 waveOfPairs (Float4 atPhase) const noexcept;
 
     double sampleRate = 44100.0;
@@ -92,14 +92,13 @@ private:
     std::array<float, numLanes> driftState {};
     float driftCoefficient = 0.0f, driftNoiseGain = 0.0f, driftAmount = 0.0f;
 
-    std::array<bool, numLanes> wrapped {};
-    std::array<float, numLanes> wrapFraction {};
+    Float4 wrapped;      ///< lane mask: the phase crossed a cycle start in the latest sample
+    Float4 wrapFraction; ///< 0..1, part of the latest sample before that crossing
     Float4 pendingSyncCorrection;
-    std::array<float, numLanes> effectiveDcw {};
+    Float4 effectiveDcw;
 
-    // The wave set-up of each lane for its shape and DCW, and the same fields side by side.
-    std::array<PdWaveCache, numLanes> setupCache;
-    std::array<float, numLanes> setupDcw { -1.0f, -1.0f, -1.0f, -1.0f };
+    // The wave set-up of each lane for its shape and the DCW it was made for.
+    Float4 setupDcw { -1.0f };
     Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
     bool setupsValid = false;
 };

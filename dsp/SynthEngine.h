@@ -11,6 +11,7 @@
 #include "dsp/MultiModeFilter.h"
 #include "dsp/NoiseSource.h"
 #include "dsp/PdOscillatorBank.h"
+#include "dsp/StereoChain.h"
 #include "dsp/SubOscillator.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -98,6 +99,7 @@ private:
     struct ChunkSettings
     {
         bool ringMode = false, hzDetune = false, wideStereo = false, autoMakeup = false;
+        bool chainInLanes = false; ///< no drive-position crossfade: stereoChain runs the main stages
     };
 
     /** Per-host-sample controls handed to the two oversampled samples. */
@@ -152,6 +154,10 @@ private:
     NoiseSource noiseL, noiseR;
     DriveStage twinDriveL, twinDriveR;
     MultiModeFilter twinFilterL, twinFilterR;
+
+    /** Runs driveL/driveR and filterL/filterR side by side for the chunks without a drive-position
+        crossfade (which runs the stages one by one). */
+    StereoChain stereoChain;
 
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */

@@ -111,6 +111,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     settings.wideStereo = readChoice (params.stereoMode) == 0;
     settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
 
+    // A drive-position crossfade starts only at a chunk start; without one the main stages run
+    // side by side for the whole chunk.
+    settings.chainInLanes = drivePositionFade.remaining <= 0;
+    if (settings.chainInLanes)
+        stereoChain.take (driveL, driveR, filterL, filterR);
+
     // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
     juce::dsp::AudioBlock<float> workBlock (workBuffer);
     auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
@@ -260,6 +266,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
 
+    if (settings.chainInLanes)
+        stereoChain.give (driveL, driveR, filterL, filterR);
+
     // The editor polls these far more slowly than chunks go by: the chunk's last sample will do.
     for (int s = 0; s < 4; ++s)
         modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
@@ -350,7 +359,14 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         const auto inR = right + subPre * sR;
         float outL, outR;
 
-        if (drivePositionFade.remaining <= 0)
+        if (settings.chainInLanes)
+        {
+            const auto out = stereoChain.process (Float4 (inL, inR, inL, inR), drivePosition, controls.driveTrim,
+                                                  controls.driveMix, controls.filterMix, driveL, driveR, filterL, filterR);
+            outL = out[0];
+            outR = out[1];
+        }
+        else if (drivePositionFade.remaining <= 0)
         {
             outL = processChain (driveL, filterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
             outR = processChain (driveR, filterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
