@@ -117,15 +117,15 @@ float Lfo::currentRateHz() const noexcept
 float Lfo::nextValue() noexcept
 {
     const float value = lfoShapeValue (shape, fractionalPart (phase + phaseOffset), heldValue);
-
-    phase += increment;
-    if (phase >= 1.0f)
-    {
-        phase -= std::floor (phase);
-        if (shape == lfoSampleAndHold)
-            drawHeldValue();
-    }
+    advance();
     return value;
+}
+
+void Lfo::wrapCycle() noexcept
+{
+    phase -= std::floor (phase);
+    if (shape == lfoSampleAndHold)
+        drawHeldValue();
 }
 
 void Lfo::resetPhase (float p) noexcept

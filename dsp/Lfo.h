@@ -96,6 +96,15 @@ public:
         Wrapping draws a new held value in sample-and-hold mode. */
     float nextValue() noexcept;
 
+    /** Advances the phase by one host sample as nextValue does, without working out the value
+        (for an LFO nothing listens to). */
+    void advance() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0f)
+            wrapCycle();
+    }
+
     /** Restarts at phase p (its fractional part), clears the held value and, in sample-and-hold
         mode, draws a new one. */
     void resetPhase (float p) noexcept;
@@ -118,5 +127,8 @@ public:
     float syncBeats = 0.5f;      ///< one cycle in beats when synced
     bool synced = false;
     std::uint64_t rng = 0xC0FFEEu;
+
+private:
+    void wrapCycle() noexcept;
 };
 } // namespace zelvane::dsp

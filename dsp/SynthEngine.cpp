@@ -98,6 +98,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR, &cutoffCoefficients })
         filter->prepare (rate2x, fadeLength);
     // A prepared filter recomputes at the next setCutoff, which then copies to the stages.
+    lastCutoff = std::numeric_limits<float>::quiet_NaN();
 
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
@@ -214,7 +215,7 @@ void SynthEngine::pullSmoothedParameters()
 
 void SynthEngine::pullMatrixSlots()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numModSlots; ++i)
     {
         const auto& bound = params.slots[i];
         slots[i].source = readChoice (bound.source);

@@ -60,7 +60,7 @@ public:
 
     /** Per matrix slot: amount x shaped source value of the last host sample of the latest
         rendered chunk, 0 for an inactive slot. Written by the audio thread, read by the editor's timer without a lock. */
-    std::atomic<float> modSlotOutputs[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
+    std::atomic<float> modSlotOutputs[numModSlots] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:
     /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). The filter
@@ -162,6 +162,8 @@ private:
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */
     MultiModeFilter cutoffCoefficients;
+    float lastCutoff = std::numeric_limits<float>::quiet_NaN(); ///< what cutoffCoefficients was last asked for
+    bool lastPhaserRuns = false;
 
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
@@ -198,7 +200,7 @@ private:
     Fade drivePositionFade, subRoutingFade;
     Fade noteStartFade; ///< fade-in after a note starts from silence, in host samples
 
-    ModSlot slots[4];
+    ModSlot slots[numModSlots];
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
     float lastDivisionSource = -1.0f; ///< caches the sync-division lookup, which needs a pow
     float lastDivisionPosition = 0.5f;

@@ -129,8 +129,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     noiseR.fill (noiseBlockR.data(), noiseDrawsPerHostSample * n);
 
     float sourceValues[numModSources] {};
-    float slotOutputs[4] {};
+    float slotOutputs[numModSlots] {};
     ModAccumulators mod;
+    ActiveModSlots activeSlots;
+    activeSlots.find (slots);
+    const auto lfoHeard = activeSlots.readsSource[sourceLfo1];
     SampleControls controls;
 
     SmoothedControls smoothed;
@@ -150,7 +153,11 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto lfoPhase = smoothed[smLfoPhase];
         followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
         const auto lfoDepth = smoothed[smLfoDepth];
-        const auto lfoValue = nextLfoValue();
+        float lfoValue = 0.0f;
+        if (lfoHeard)
+            lfoValue = nextLfoValue();
+        else
+            lfo.advance(); // nothing listens: only the phase moves on
 
         sourceValues[sourceVelocity] = velocity;
         sourceValues[sourceKey] = keyValue;
@@ -160,7 +167,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
         sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
 
-        evaluateModMatrix (slots, sourceValues, mod, slotOutputs);
+        evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
 
         osc2PhaseMod = mod[destOsc2Phase];
 
@@ -229,11 +236,14 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
         // coefficient whenever one changes, the twins while they run.
         const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
-        if (cutoffCoefficients.setCutoff (cutoff, phaserRuns))
+        if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
+            && cutoffCoefficients.setCutoff (cutoff, phaserRuns))
         {
             filterL.copyCoefficientsFrom (cutoffCoefficients);
             filterR.copyCoefficientsFrom (cutoffCoefficients);
         }
+        lastCutoff = cutoff;
+        lastPhaserRuns = phaserRuns;
         setFilterResonance (filterL, resonance);
         setFilterResonance (filterR, resonance);
 
@@ -270,7 +280,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         stereoChain.give (driveL, driveR, filterL, filterR);
 
     // The editor polls these far more slowly than chunks go by: the chunk's last sample will do.
-    for (int s = 0; s < 4; ++s)
+    for (int s = 0; s < numModSlots; ++s)
         modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
     oversampler.processSamplesDown (hostBlock);
