@@ -111,7 +111,7 @@ void PdOscillatorBank::prepare (double newSampleRate) noexcept
     driftCoefficient = std::clamp (driftCutoffRadiansPerSecond * inverseSampleRate, 0.0f, 1.0f);
     driftNoiseGain = driftCoefficient > 0.0f ? std::sqrt ((2.0f - driftCoefficient) / (3.0f * driftCoefficient)) : 0.0f;
     wrapped = Float4 (0.0f);
-    wrapFraction = Float4 (0.0f);
+    lastStart = lastIncrement = Float4 (0.0f);
     pendingSyncCorrection = Float4 (0.0f);
 }
 
@@ -139,6 +139,17 @@ float PdOscillatorBank::nextDriftValue (int lane) noexcept
     rng = (rng * multiplier + 11ULL) & mask48;
     const float unit = std::min ((float) (std::uint32_t) (rng >> 16) * 0x1.0p-32f, (float) 0.9999999);
     return unit * 2.0f - 1.0f;
+}
+
+float PdOscillatorBank::wrapFractionOf (float start, float increment) noexcept
+{
+    // The single oscillator's rule, for a cycle that began inside the sample from start.
+    const float advanced = start + increment;
+    if (advanced >= 1.0f)
+        return increment > 0.0f ? std::clamp (1.0f - (advanced - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    if (advanced < 0.0f)
+        return std::clamp (start / -increment, 0.0f, 1.0f);
+    return 0.0f;
 }
 
 float PdOscillatorBank::rawWave (int lane, float atPhase, float dcw) noexcept
@@ -232,25 +243,16 @@ Float4 PdOscillatorBank::nextSamples() noexcept
         if (syncEnabled[oscillator1])
             for (int lane : { osc1Left, osc1Right })
                 if (((wrapBits >> (lane + 2)) & 1) != 0)
-                    syncLane (lane, wrapFraction[lane + 2], increments[lane], phases, sync[lane]);
+                    syncLane (lane, wrapFractionOf (lastStart[lane + 2], lastIncrement[lane + 2]), increments[lane], phases, sync[lane]);
 
         if (syncEnabled[oscillator2])
             for (int lane : { osc2Left, osc2Right })
             {
                 // Where oscillator 1 of this side ends this sample.
-                const float inc = increments[lane - 2];
-                const float advanced = phases[lane - 2] + inc;
-                float fraction = 0.0f;
-                bool partnerWraps = true;
-                if (advanced >= 1.0f)
-                    fraction = inc > 0.0f ? std::clamp (1.0f - (advanced - 1.0f) / inc, 0.0f, 1.0f) : 0.0f;
-                else if (advanced < 0.0f)
-                    fraction = std::clamp (phases[lane - 2] / -inc, 0.0f, 1.0f);
-                else
-                    partnerWraps = false;
-
-                if (partnerWraps)
-                    syncLane (lane, fraction, increments[lane], phases, sync[lane]);
+                const float start = phases[lane - 2], inc = increments[lane - 2];
+                const float advanced = start + inc;
+                if (advanced >= 1.0f || advanced < 0.0f)
+                    syncLane (lane, wrapFractionOf (start, inc), increments[lane], phases, sync[lane]);
             }
 
         phase = Float4::load (phases);
@@ -314,19 +316,18 @@ Float4 PdOscillatorBank::nextSamples() noexcept
         pendingSyncCorrection = Float4::load (pending);
     }
 
-    // Advance, wrapping in either direction.
-    const auto previous = phase;
+    // Advance, wrapping in either direction; most samples wrap nowhere.
+    lastStart = phase;
+    lastIncrement = increment;
     const auto advanced = phase + increment;
-    const auto up = Float4 (1.0f) <= advanced;
-    const auto down = advanced < Float4 (0.0f);
-    const auto wraps = up | down;
-    const auto upFraction = Float4::select (Float4 (0.0f) < increment,
-                                            Float4::clamp (Float4 (1.0f) - (advanced - Float4 (1.0f)) / increment, Float4 (0.0f), Float4 (1.0f)),
-                                            Float4 (0.0f));
-    const auto downFraction = Float4::clamp (previous / (Float4 (0.0f) - increment), Float4 (0.0f), Float4 (1.0f));
-    wrapFraction = Float4::select (up, upFraction, Float4::select (down, downFraction, Float4 (0.0f)));
-    wrapped = wraps;
-    phase = Float4::select (wraps, wrapPhase (advanced), advanced);
+    wrapped = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
+    if (wrapped.maskBits() == 0)
+    {
+        phase = advanced;
+        return value;
+    }
+
+    phase = Float4::select (wrapped, wrapPhase (advanced), advanced);
 
     return value;
 }

@@ -76,6 +76,7 @@ private:
 
     int shapeOfLane (int lane) const noexcept { return shape[(size_t) (lane / 2)]; }
     float rawWave (int lane, float atPhase, float dcw) noexcept;
+    static float wrapFractionOf (float start, float increment) noexcept;
     float nextDriftValue (int lane) noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
     void updateSetups (Float4 dcw) noexcept;
@@ -93,7 +94,7 @@ private:
     float driftCoefficient = 0.0f, driftNoiseGain = 0.0f, driftAmount = 0.0f;
 
     Float4 wrapped;      ///< lane mask: the phase crossed a cycle start in the latest sample
-    Float4 wrapFraction; ///< 0..1, part of the latest sample before that crossing
+    Float4 lastStart, lastIncrement; ///< phase and step of the latest sample, for its wrap fraction
     Float4 pendingSyncCorrection;
     Float4 effectiveDcw;
 

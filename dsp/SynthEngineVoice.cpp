@@ -125,8 +125,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
     // A chunk's noise in one go, in the order the voice consumes it: per host sample the
     // post-chain sample, then one per oversampled sample.
-    noiseL.fill (noiseBlockL.data(), noiseDrawsPerHostSample * n);
-    noiseR.fill (noiseBlockR.data(), noiseDrawsPerHostSample * n);
+    fillNoisePair (noiseL, noiseR, noiseBlockL.data(), noiseBlockR.data(), noiseDrawsPerHostSample * n);
 
     float sourceValues[numModSources] {};
     float slotOutputs[numModSlots] {};
