@@ -99,7 +99,6 @@ private:
     struct ChunkSettings
     {
         bool ringMode = false, hzDetune = false, wideStereo = false, autoMakeup = false;
-        bool chainInLanes = false; ///< no drive-position crossfade: stereoChain runs the main stages
     };
 
     /** Per-host-sample controls handed to the two oversampled samples. */
@@ -155,9 +154,10 @@ private:
     DriveStage twinDriveL, twinDriveR;
     MultiModeFilter twinFilterL, twinFilterR;
 
-    /** Runs driveL/driveR and filterL/filterR side by side for the chunks without a drive-position
-        crossfade (which runs the stages one by one). */
-    StereoChain stereoChain;
+    /** Run driveL/driveR with filterL/filterR, and the twins, side by side within a chunk; the
+        stages hold their running state between chunks. */
+    StereoChain stereoChain, twinChain;
+    bool twinChainRunning = false;
 
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */

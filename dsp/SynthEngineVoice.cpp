@@ -18,16 +18,6 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
     post = routing == 1 ? 1.0f : 0.0f;
 }
 
-/** Drive then filter (order 0) or filter then drive (order 1) for one channel. Forced inline:
-    it runs twice per oversampled sample and a call costs as much as its own arithmetic. */
-forcedinline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
-                           float driveTrim, float driveMix, float filterMix) noexcept
-{
-    auto driveStep = [&] (float in) { return in + (drive.process (in) * driveTrim - in) * driveMix; };
-    auto filterStep = [&] (float in) { return in + (filter.process (in) - in) * filterMix; };
-
-    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
-}
 } // namespace
 
 float SynthEngine::nextLfoValue() noexcept
@@ -111,11 +101,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     settings.wideStereo = readChoice (params.stereoMode) == 0;
     settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
 
-    // A drive-position crossfade starts only at a chunk start; without one the main stages run
-    // side by side for the whole chunk.
-    settings.chainInLanes = drivePositionFade.remaining <= 0;
-    if (settings.chainInLanes)
-        stereoChain.take (driveL, driveR, filterL, filterR);
+    // Both sides' stages run side by side; the twins too while a drive-position crossfade runs
+    // (one starts only here, at a chunk start).
+    stereoChain.take (driveL, driveR, filterL, filterR);
+    twinChainRunning = drivePositionFade.remaining > 0;
+    if (twinChainRunning)
+        twinChain.take (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
     // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
     juce::dsp::AudioBlock<float> workBlock (workBuffer);
@@ -275,8 +266,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
 
-    if (settings.chainInLanes)
-        stereoChain.give (driveL, driveR, filterL, filterR);
+    stereoChain.give (driveL, driveR, filterL, filterR);
+    if (twinChainRunning)
+        twinChain.give (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
     // The editor polls these far more slowly than chunks go by: the chunk's last sample will do.
     for (int s = 0; s < numModSlots; ++s)
@@ -366,35 +358,37 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
 
         const auto inL = left + subPre * sL;
         const auto inR = right + subPre * sR;
-        float outL, outR;
 
-        if (settings.chainInLanes)
+        const Float4 in (inL, inR, inL, inR);
+        Float4 out;
+
+        if (drivePositionFade.remaining <= 0)
         {
-            const auto out = stereoChain.process (Float4 (inL, inR, inL, inR), drivePosition, controls.driveTrim,
-                                                  controls.driveMix, controls.filterMix, driveL, driveR, filterL, filterR);
-            outL = out[0];
-            outR = out[1];
-        }
-        else if (drivePositionFade.remaining <= 0)
-        {
-            outL = processChain (driveL, filterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            outR = processChain (driveR, filterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            out = stereoChain.process (in, drivePosition, controls.driveTrim, controls.driveMix, controls.filterMix,
+                                       driveL, driveR, filterL, filterR);
         }
         else
         {
-            const auto oldL = processChain (driveL, filterL, previousDrivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto oldR = processChain (driveR, filterR, previousDrivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto newL = processChain (twinDriveL, twinFilterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto newR = processChain (twinDriveR, twinFilterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto old = stereoChain.process (in, previousDrivePosition, controls.driveTrim, controls.driveMix,
+                                                  controls.filterMix, driveL, driveR, filterL, filterR);
+            const auto incoming = twinChain.process (in, drivePosition, controls.driveTrim, controls.driveMix,
+                                                     controls.filterMix, twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
             const auto w = equalPowerWeights (drivePositionFade.remaining, drivePositionFade.length);
-            outL = oldL * w.oldWeight + newL * w.newWeight;
-            outR = oldR * w.oldWeight + newR * w.newWeight;
+            out = old * Float4 (w.oldWeight) + incoming * Float4 (w.newWeight);
 
             if (drivePositionFade.remaining-- == 1)
+            {
+                // The stages swap places, so their running state goes home first.
+                stereoChain.give (driveL, driveR, filterL, filterR);
+                twinChain.give (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
+                twinChainRunning = false;
                 finishDrivePositionFade();
+                stereoChain.take (driveL, driveR, filterL, filterR);
+            }
         }
 
+        const auto outL = out[0], outR = out[1];
         const auto position = 2 * index + half;
         upLeft[position] = outL + subPost * sL;
         upRight[position] = outR + subPost * sR;
