@@ -26,8 +26,7 @@ juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
 
 //==============================================================================
 SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
-    : tree (&parameterTree),
-      downsamplingLatency (measureDownsamplingLatency())
+    : tree (&parameterTree)
 {
     // The loudness table is built on first use; make sure that is never the audio thread.
     juce::ignoreUnused (waveLoudnessTable());
@@ -35,28 +34,7 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
 
 int SynthEngine::getLatencySamples() const noexcept
 {
-    return (int) std::lround (downsamplingLatency);
-}
-
-double SynthEngine::measureDownsamplingLatency()
-{
-    // The same half-band design the oversampler builds for its way down. Both paths are
-    // all-passes, so near DC the stage's phase is the mean of theirs.
-    auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
-        downsamplingTransitionWidth, downsamplingStopbandDb);
-
-    constexpr double probe = 0.0001; // cycles per oversampled sample
-    auto pathPhase = [] (const auto& path)
-    {
-        double sum = 0.0;
-        for (auto* section : path)
-            sum += section->getPhaseForFrequency (probe, 1.0);
-        return sum;
-    };
-
-    const auto phase = 0.5 * (pathPhase (structure.directPath) + pathPhase (structure.delayedPath));
-    const auto oversampledSamples = -phase / (probe * juce::MathConstants<double>::twoPi);
-    return oversampledSamples / 2.0;
+    return (int) std::lround (downsampler.getLatencyInHostSamples());
 }
 
 float SynthEngine::midiNoteToHz (float note) noexcept
@@ -116,16 +94,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     lfo.prepare (sampleRate, 0x010F010Fu);
 
-    oversampler.initProcessing ((size_t) chunkCapacity);
-    oversampler.reset();
-
-    // The voice renders straight into the oversampler's own 2x buffer. Its upward filter would
-    // only ever be fed silence (its state stays zero, and nothing downward reads it), so it runs
-    // once here, to hand out that buffer, which stays in place until the next initProcessing.
+    downsampler.reset();
     workBuffer.setSize (2, chunkCapacity);
     workBuffer.clear();
-    juce::dsp::AudioBlock<float> silence (workBuffer);
-    oversampledBlock = oversampler.processSamplesUp (silence);
+    oversampledBuffer.setSize (2, 2 * chunkCapacity);
+    oversampledBuffer.clear();
 
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);

@@ -5,6 +5,7 @@
 #include "dsp/DspHelpers.h"
 #include "dsp/EngineParameters.h"
 #include "dsp/FastMath.h"
+#include "dsp/HalfBandDownsampler.h"
 #include "dsp/Lfo.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/ModulationTypes.h"
@@ -22,7 +23,7 @@
 namespace zelvane::dsp
 {
 /** The monophonic sound engine: one stereo phase-distortion voice rendered at twice the host rate
-    and brought back down by the framework's oversampler. Plain class, held by value by the
+    and brought back down through the framework's half-band filter. Plain class, held by value by the
     processor and driven only from the audio thread; prepare runs from prepareToPlay while
     processing is stopped. Takes no lock and allocates nothing outside prepare. */
 class SynthEngine
@@ -49,7 +50,7 @@ public:
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     /** Any thread. The voice's delay in whole host samples (rounded): the voice is written
-        straight into the oversampled buffer, so only the oversampler's way down delays it. */
+        at the oversampled rate, so only the way down delays it. */
     int getLatencySamples() const noexcept;
 
     std::atomic<float> modWheel { 0.0f };   ///< 0..1, written by the processor by atomic exchange
@@ -168,17 +169,7 @@ private:
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
 
-    juce::dsp::Oversampling<float> oversampler {
-        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false
-    };
-
-    /** The framework's maximum-quality half-band filter on the way down. */
-    static constexpr float downsamplingTransitionWidth = 0.06f;
-    static constexpr float downsamplingStopbandDb = -75.0f;
-
-    /** Phase delay near DC of the oversampler's way down, in host samples. */
-    static double measureDownsamplingLatency();
-    double downsamplingLatency = 0.0;
+    HalfBandDownsampler downsampler;
 
     juce::SmoothedValue<float> smoothers[numLinearSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
@@ -271,7 +262,7 @@ private:
     static constexpr int noiseDrawsPerHostSample = 3;
 
     juce::AudioBuffer<float> workBuffer;
-    juce::dsp::AudioBlock<float> oversampledBlock; ///< the oversampler's 2x buffer, see prepare
+    juce::AudioBuffer<float> oversampledBuffer; ///< 2 channels x 2 chunk samples: the voice at the oversampled rate
     std::vector<float> ampGains, postNoiseL, postNoiseR;
     std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };

@@ -109,10 +109,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         twinChain.take (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
     // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
-    juce::dsp::AudioBlock<float> workBlock (workBuffer);
-    auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
-    auto* upLeft = oversampledBlock.getChannelPointer (0);
-    auto* upRight = oversampledBlock.getChannelPointer (1);
+    auto* upLeft = oversampledBuffer.getWritePointer (0);
+    auto* upRight = oversampledBuffer.getWritePointer (1);
 
     // A chunk's noise in one go, in the order the voice consumes it: per host sample the
     // post-chain sample, then one per oversampled sample.
@@ -274,7 +272,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     for (int s = 0; s < numModSlots; ++s)
         modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
-    oversampler.processSamplesDown (hostBlock);
+    downsampler.process (upLeft, upRight, workBuffer.getWritePointer (0), workBuffer.getWritePointer (1), n);
 
     // Output stage at the host rate.
     const auto* voiceLeft = workBuffer.getReadPointer (0);
