@@ -1,7 +1,10 @@
 #include "processor/ParameterLayout.h"
+#include "processor/ParameterTable.h"
+#include "dsp/ModulationTypes.h"
 #include "processor/ZelvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -219,4 +222,46 @@ TEST (ParameterLayout, TwoLayoutsAreIdentical)
     for (int index = 0; index < first.getParameters().size(); ++index)
         EXPECT_EQ (first.getParameters()[index]->getCurrentValueAsText(),
                    second.getParameters()[index]->getCurrentValueAsText());
+}
+
+TEST (ParameterTable, DestinationsAnswerExactlyTheirParameters)
+{
+    namespace dsp = zelvane::dsp;
+    const std::map<std::string, int> expected {
+        { "filterCutoff", dsp::destCutoff },         { "drive", dsp::destDrive },
+        { "osc1DcwDepth", dsp::destOsc1Dcw },        { "osc2DcwDepth", dsp::destOsc2Dcw },
+        { "subLevel", dsp::destSubLevel },           { "osc1Level", dsp::destOsc1Level },
+        { "osc2Level", dsp::destOsc2Level },         { "osc2Detune", dsp::destOsc2Detune },
+        { "osc2DetuneHz", dsp::destOsc2DetuneHz },   { "osc2PhaseOffset", dsp::destOsc2Phase },
+        { "subDcwDepth", dsp::destSubDcw },          { "filterReso", dsp::destResonance },
+        { "filterEnvAmount", dsp::destFilterEnv },   { "oscDrift", dsp::destDrift },
+        { "lfo1Rate", dsp::destLfo1Rate },           { "lfo1Depth", dsp::destLfo1Depth },
+        { "outputGain", dsp::destOutput },           { "noiseLevel", dsp::destNoiseLevel },
+        { "osc1PulseWidth", dsp::destOsc1PulseWidth }, { "osc2PulseWidth", dsp::destOsc2PulseWidth },
+    };
+
+    for (const auto& row : zelvane::params::allParameters())
+    {
+        const auto found = expected.find (row.id);
+        EXPECT_EQ (row.destination, found != expected.end() ? found->second : 0) << row.id;
+    }
+}
+
+TEST (ParameterTable, SlotIdentifiersAndLookupsNameRealRows)
+{
+    using zelvane::params::SlotPart;
+    ZelvaneAudioProcessor processor;
+
+    for (int slot = 1; slot <= zelvane::dsp::numModSlots; ++slot)
+        for (auto part : { SlotPart::source, SlotPart::destination, SlotPart::amount, SlotPart::curve })
+        {
+            const auto id = zelvane::params::slotParameterId (slot, part);
+            EXPECT_NE (zelvane::params::findParameter (id), nullptr) << id;
+            EXPECT_NE (processor.apvts.getParameter (id), nullptr) << id;
+        }
+
+    EXPECT_EQ (zelvane::params::slotParameterId (3, SlotPart::curve), "matrix3Curve");
+    EXPECT_EQ (zelvane::params::findParameter ("FilterCutoff"), nullptr);
+    EXPECT_EQ (zelvane::params::modSourceForIdentifier ("lfo1"), zelvane::dsp::sourceLfo1);
+    EXPECT_EQ (zelvane::params::modSourceForIdentifier (""), 0);
 }

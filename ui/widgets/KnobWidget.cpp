@@ -1,8 +1,8 @@
 #include "ui/widgets/KnobWidget.h"
 
+#include "dsp/ModulationTypes.h"
 #include "ui/Palette.h"
-#include "ui/TextSetup.h"
-#include "ui/TextStyle.h"
+#include "ui/widgets/ControlMenu.h"
 #include "ui/widgets/ModulationTables.h"
 #include "ui/widgets/ValueText.h"
 
@@ -34,6 +34,12 @@ constexpr int itemEnterValue = 6;
 constexpr int itemReveal = 7;
 constexpr int itemRemoveModulation = 8;
 constexpr int itemAssignBase = 100; // source i + 1 is item 101 + i
+
+/** Sources 1..7 can be dropped; 0 is "off". */
+bool isDroppableSource (int source)
+{
+    return source > dsp::sourceOff && source < dsp::numModSources;
+}
 
 juce::String twoDecimals (double value)
 {
@@ -95,9 +101,7 @@ KnobWidget::~KnobWidget()
     if (ringDragging)
         finishRingDrag();
 
-    // Clear the owning pointer first: a focus-loss call during destruction then finds no editor.
-    if (auto editor = std::move (inlineEditor))
-        editor.reset();
+    inlineEditor.close (false);
 }
 
 //==================================================================================================
@@ -284,7 +288,7 @@ void KnobWidget::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (inlineEditor != nullptr)
+    if (inlineEditor.isOpen())
     {
         juce::Slider::mouseDown (e);
         return;
@@ -396,61 +400,33 @@ void KnobWidget::focusLost (FocusChangeType)
 void KnobWidget::resized()
 {
     juce::Slider::resized();
+    inlineEditor.setBounds (inlineEditorBounds());
+}
 
-    if (inlineEditor != nullptr)
-    {
-        const auto h = getHeight();
-        const auto knobSide = juce::jmin (h, (int) geometryFor (sizeKind).box);
-        const auto caption = juce::jmin (knobTextRowHeight, h - knobSide);
-        inlineEditor->setBounds (2, knobSide + caption, juce::jmax (0, getWidth() - 4),
-                                 juce::jmax (0, juce::jmin (knobTextRowHeight, h - knobSide - caption)));
-    }
+juce::Rectangle<int> KnobWidget::inlineEditorBounds() const
+{
+    const auto h = getHeight();
+    const auto knobSide = juce::jmin (h, (int) geometryFor (sizeKind).box);
+    const auto caption = juce::jmin (knobTextRowHeight, h - knobSide);
+    return { 2, knobSide + caption, getWidth() - 4, juce::jmin (knobTextRowHeight, h - knobSide - caption) };
 }
 
 //==================================================================================================
 void KnobWidget::enterEditMode()
 {
-    if (inlineEditor != nullptr)
+    if (inlineEditor.isOpen())
         return;
 
-    inlineEditor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
-    auto& editor = *inlineEditor;
-
-    styleTextEditor (editor, fontForStyle (TextStyle::value), palette::surface, palette::accentBright,
-                     palette::accentBright, palette::textBright, palette::accent.withAlpha ((juce::uint8) 0x4c));
-    editor.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
-    editor.setText (juce::String (getValue(), 6), false);
-    editor.selectAll();
-    editor.setEscapeAndReturnKeysConsumed (true);
-
-    // The text editor reports Return, Escape and focus loss through posted messages, so these
-    // run after the key or focus change that caused them; the editor's own weak target check
-    // drops them once the editor (and therefore this knob) is gone.
-    editor.onReturnKey = [this] { commitEdit (true); };
-    editor.onFocusLost = [this] { commitEdit (true); };
-    editor.onEscapeKey = [this] { commitEdit (false); };
-
-    addAndMakeVisible (editor);
-    resized();
-    editor.grabKeyboardFocus();
-    repaint();
+    inlineEditor.open (juce::String (getValue(), 6), inlineEditorBounds(), [this] (const juce::String& typed)
+    {
+        if (const auto value = parseTypedValue (typed, getMinimum(), getMaximum()))
+            setValueAsGesture (*value);
+    });
 }
 
 void KnobWidget::commitEdit (bool apply)
 {
-    if (inlineEditor == nullptr)
-        return;
-
-    // Take the editor out first: deleting it moves the focus, and a focus-loss call arriving
-    // meanwhile then finds nothing to commit.
-    auto editor = std::move (inlineEditor);
-
-    if (apply)
-        if (const auto typed = parseTypedValue (editor->getText(), getMinimum(), getMaximum()))
-            setValueAsGesture (*typed);
-
-    editor.reset();
-    repaint();
+    inlineEditor.close (apply);
 }
 
 //==================================================================================================
@@ -507,17 +483,12 @@ juce::PopupMenu KnobWidget::createContextMenu()
 
 void KnobWidget::showContextMenu()
 {
-    createContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), menuResultCallback());
+    showMenuAt (*this, createContextMenu(), &KnobWidget::handleMenuResult);
 }
 
 std::function<void (int)> KnobWidget::menuResultCallback()
 {
-    // The result arrives after the menu closes; the knob may be gone by then.
-    return [safeThis = juce::Component::SafePointer<KnobWidget> (this)] (int itemId)
-    {
-        if (safeThis != nullptr)
-            safeThis->handleMenuResult (itemId);
-    };
+    return guardedMenuResult (*this, &KnobWidget::handleMenuResult);
 }
 
 void KnobWidget::handleMenuResult (int itemId)
@@ -591,7 +562,7 @@ int KnobWidget::sourceFromDragDescription (const juce::var& description)
 bool KnobWidget::isInterestedInDragSource (const SourceDetails& details)
 {
     const auto source = sourceFromDragDescription (details.description);
-    return modulatable && source >= 1 && source <= 7;
+    return modulatable && isDroppableSource (source);
 }
 
 void KnobWidget::itemDragEnter (const SourceDetails&)
@@ -611,7 +582,7 @@ void KnobWidget::itemDropped (const SourceDetails& details)
     dropHovering = false;
     const auto source = sourceFromDragDescription (details.description);
 
-    if (onDropAssign && source >= 1 && source <= 7 && onDropAssign (source))
+    if (onDropAssign && isDroppableSource (source) && onDropAssign (source))
         hasRouting = true;
 
     repaint();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/InlineValueEditor.h"
 #include "ui/widgets/KnobPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -129,6 +130,8 @@ private:
 
     void enterEditMode();
     void commitEdit (bool apply);
+    /** Where the inline editor sits: over the value row, inset 2 px at each side. */
+    juce::Rectangle<int> inlineEditorBounds() const;
     void showContextMenu();
     /** The context menu as showContextMenu presents it. */
     juce::PopupMenu createContextMenu();
@@ -173,7 +176,7 @@ private:
     std::function<void()> endModAmount;
     std::function<void()> onMidiLearn;
     std::function<void()> onRevealInMatrix;
-    std::unique_ptr<juce::TextEditor> inlineEditor;
+    InlineValueEditor inlineEditor { *this };
     PulseTimer pulseTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobWidget)

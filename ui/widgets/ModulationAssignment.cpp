@@ -2,6 +2,7 @@
 
 #include "processor/ZelvaneAudioProcessor.h"
 #include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
 #include "ui/widgets/ModulationTables.h"
 
 #include <cmath>
@@ -10,35 +11,37 @@ namespace zelvane::ui::matrix
 {
 namespace
 {
-constexpr int numSlots = 4;
+constexpr int numSlots = dsp::numModSlots;
 constexpr float silentAmount = 0.001f;
 
-juce::String slotParameterId (int slot, const char* suffix)
-{
-    return "mod" + juce::String (slot) + suffix;
-}
+using params::SlotPart;
+using params::slotParameterId;
 
 int sourceOf (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    return choiceIndexOf (tree, slotParameterId (slot, "Source"));
+    return choiceIndexOf (tree, slotParameterId (slot, SlotPart::source));
 }
 
 int destinationOf (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    return choiceIndexOf (tree, slotParameterId (slot, "Dest"));
+    return choiceIndexOf (tree, slotParameterId (slot, SlotPart::destination));
 }
 
 /** The slot's amount in plain units, from the tree's raw value; 0 when missing. */
 float amountOf (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    if (auto* raw = tree.getRawParameterValue (slotParameterId (slot, "Amount")))
+    if (auto* raw = tree.getRawParameterValue (slotParameterId (slot, SlotPart::amount)))
         return raw->load();
 
     return 0.0f;
 }
 
+/** One host gesture around one write; nothing at all when the value would not change. */
 void writeAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
+    if (juce::exactlyEqual (parameter.getValue(), normalisedValue))
+        return;
+
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
@@ -88,7 +91,7 @@ void setParameterValue (ZelvaneAudioProcessor& processor, const juce::String& pa
 void ensureSlotAmount (juce::AudioProcessorValueTreeState& tree, int slot)
 {
     if (std::abs (amountOf (tree, slot)) < silentAmount)
-        setParameterValue (tree, slotParameterId (slot, "Amount"), defaultAssignAmount);
+        setParameterValue (tree, slotParameterId (slot, SlotPart::amount), defaultAssignAmount);
 }
 
 void ensureSlotAmount (ZelvaneAudioProcessor& processor, int slot)
@@ -96,15 +99,16 @@ void ensureSlotAmount (ZelvaneAudioProcessor& processor, int slot)
     ensureSlotAmount (processor.apvts, slot);
 }
 
-namespace
+bool assignSource (juce::AudioProcessorValueTreeState& tree, int source, int destination)
 {
-bool assignToSlots (juce::AudioProcessorValueTreeState& tree, int source, int destination)
-{
+    if (source < 1 || destination < 1)
+        return false;
+
     for (int slot = 1; slot <= numSlots; ++slot)
     {
         if (destinationOf (tree, slot) == destination)
         {
-            setChoiceIndex (tree, slotParameterId (slot, "Source"), source);
+            setChoiceIndex (tree, slotParameterId (slot, SlotPart::source), source);
             ensureSlotAmount (tree, slot);
             return true;
         }
@@ -114,28 +118,19 @@ bool assignToSlots (juce::AudioProcessorValueTreeState& tree, int source, int de
     {
         if (sourceOf (tree, slot) == dsp::sourceOff)
         {
-            setChoiceIndex (tree, slotParameterId (slot, "Source"), source);
-            setChoiceIndex (tree, slotParameterId (slot, "Dest"), destination);
-            setParameterValue (tree, slotParameterId (slot, "Amount"), defaultAssignAmount);
+            setChoiceIndex (tree, slotParameterId (slot, SlotPart::source), source);
+            setChoiceIndex (tree, slotParameterId (slot, SlotPart::destination), destination);
+            setParameterValue (tree, slotParameterId (slot, SlotPart::amount), defaultAssignAmount);
             return true;
         }
     }
 
     return false;
 }
-} // namespace
-
-bool assignSource (juce::AudioProcessorValueTreeState& tree, int source, int destination)
-{
-    if (source < 1 || destination < 1)
-        return false;
-
-    return assignToSlots (tree, source, destination);
-}
 
 bool assignSource (ZelvaneAudioProcessor& processor, int source, int destination)
 {
-    return assignToSlots (processor.apvts, source, destination);
+    return assignSource (processor.apvts, source, destination);
 }
 
 void removeModulation (ZelvaneAudioProcessor& processor, int destination)
@@ -146,8 +141,8 @@ void removeModulation (ZelvaneAudioProcessor& processor, int destination)
     {
         if (destinationOf (tree, slot) == destination)
         {
-            setChoiceIndex (tree, slotParameterId (slot, "Source"), 0);
-            setParameterValue (tree, slotParameterId (slot, "Amount"), 0.0);
+            setChoiceIndex (tree, slotParameterId (slot, SlotPart::source), 0);
+            setParameterValue (tree, slotParameterId (slot, SlotPart::amount), 0.0);
         }
     }
 }
@@ -187,10 +182,10 @@ int findSlotForDestination (ZelvaneAudioProcessor& processor, int destination)
 
 juce::RangedAudioParameter* slotAmountParameter (juce::AudioProcessorValueTreeState& tree, int slot)
 {
-    if (slot < 1)
+    if (slot < 1 || slot > numSlots)
         return nullptr;
 
-    return tree.getParameter (slotParameterId (slot, "Amount"));
+    return tree.getParameter (slotParameterId (slot, SlotPart::amount));
 }
 
 juce::RangedAudioParameter* slotAmountParameter (ZelvaneAudioProcessor& processor, int slot)

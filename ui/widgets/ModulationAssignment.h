@@ -8,7 +8,8 @@ class ZelvaneAudioProcessor;
 
     The matrix is four slots of parameters: "modNSource" (choice of 8), "modNDest" (choice of 23)
     and "modNAmount" (-1..1), N = 1..4. A slot is live when its source and destination indices are
-    both above 0. Every write is its own change gesture (begin, set notifying the host, end).
+    both above 0. Every write is its own change gesture (begin, set notifying the host, end); a
+    write that would not change the value sends nothing.
 
     The processor forms act on the processor's tree; the tree forms serve controls that only
     hold the tree. Message thread only.

@@ -1,79 +1,30 @@
 #include "ui/widgets/ModulationTables.h"
 
 #include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
 #include "ui/Palette.h"
-
-#include <iterator>
 
 namespace zelvane::ui::matrix
 {
-namespace
+const juce::StringArray sourceTags = []
 {
-/** One row per source 1..7, in zelvane::dsp::ModSource order. */
-struct SourceInfo
-{
-    const char* displayName;
-    const char* identifier;
-};
-
-constexpr SourceInfo sources[] = {
-    { "Velocity", "velocity" },
-    { "Key", "key" },
-    { "Mod wheel", "modwheel" },
-    { "Aftertouch", "aftertouch" },
-    { "LFO 1", "lfo1" },
-    { "DCW env osc 1", "dcw1Env" },
-    { "DCW env osc 2", "dcw2Env" },
-};
-static_assert (std::size (sources) == dsp::numModSources - 1);
-
-struct DestinationOfParameter
-{
-    const char* parameterId;
-    int destination;
-};
-
-constexpr DestinationOfParameter parameterDestinations[] = {
-    { "filterCutoff", dsp::destCutoff },
-    { "drive", dsp::destDrive },
-    { "osc1DcwDepth", dsp::destOsc1Dcw },
-    { "osc2DcwDepth", dsp::destOsc2Dcw },
-    { "subLevel", dsp::destSubLevel },
-    { "osc1Level", dsp::destOsc1Level },
-    { "osc2Level", dsp::destOsc2Level },
-    { "osc2Detune", dsp::destOsc2Detune },
-    { "osc2DetuneHz", dsp::destOsc2DetuneHz },
-    { "osc2PhaseOffset", dsp::destOsc2Phase },
-    { "subDcwDepth", dsp::destSubDcw },
-    { "filterReso", dsp::destResonance },
-    { "filterEnvAmount", dsp::destFilterEnv },
-    { "oscDrift", dsp::destDrift },
-    { "lfo1Rate", dsp::destLfo1Rate },
-    { "lfo1Depth", dsp::destLfo1Depth },
-    { "outputGain", dsp::destOutput },
-    { "noiseLevel", dsp::destNoiseLevel },
-    { "osc1PulseWidth", dsp::destOsc1PulseWidth },
-    { "osc2PulseWidth", dsp::destOsc2PulseWidth },
-};
-} // namespace
-
-const juce::StringArray sourceTags { "OFF", "VEL", "KEY", "MWHL", "AT", "LFO1", "DCW1", "DCW2" };
+    juce::StringArray tags;
+    for (int source = 0; source < dsp::numModSources; ++source)
+        tags.add (params::modSourceInfo (source).tag);
+    return tags;
+}();
 
 juce::StringArray sourceDisplayNames()
 {
     juce::StringArray names;
-    for (const auto& source : sources)
-        names.add (source.displayName);
+    for (int source = 1; source < dsp::numModSources; ++source)
+        names.add (params::modSourceInfo (source).displayName);
     return names;
 }
 
 int sourceIndexForId (const juce::String& sourceId)
 {
-    for (int i = 0; i < (int) std::size (sources); ++i)
-        if (sourceId == sources[i].identifier)
-            return i + 1;
-
-    return 0;
+    return params::modSourceForIdentifier (sourceId);
 }
 
 juce::Colour sourceColourForId (const juce::String& sourceId)
@@ -93,9 +44,8 @@ juce::Colour sourceColourForId (const juce::String& sourceId)
 
 int destinationForParameterId (const juce::String& parameterId)
 {
-    for (const auto& entry : parameterDestinations)
-        if (parameterId == entry.parameterId)
-            return entry.destination;
+    if (const auto* row = params::findParameter (parameterId))
+        return row->destination;
 
     return dsp::destOff;
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/ModulationWiring.h"
 
+#include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/widgets/KnobWidget.h"
 
@@ -11,7 +13,6 @@ namespace zelvane::ui::matrix
 {
 namespace
 {
-constexpr int numSlots = 4;
 constexpr int numDestinationSums = 32;
 constexpr float liveModulationThreshold = 0.001f;
 
@@ -221,10 +222,10 @@ void refreshModulationRings (ZelvaneAudioProcessor& processor)
     auto& tree = processor.apvts;
     float sums[numDestinationSums] = {};
 
-    for (int slot = 1; slot <= numSlots; ++slot)
+    for (int slot = 1; slot <= dsp::numModSlots; ++slot)
     {
-        const auto destination = choiceIndexOf (tree, "mod" + juce::String (slot) + "Dest");
-        const auto source = choiceIndexOf (tree, "mod" + juce::String (slot) + "Source");
+        const auto destination = choiceIndexOf (tree, params::slotParameterId (slot, params::SlotPart::destination));
+        const auto source = choiceIndexOf (tree, params::slotParameterId (slot, params::SlotPart::source));
 
         if (destination >= 1 && destination < numDestinationSums && source > 0)
         {

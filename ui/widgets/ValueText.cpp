@@ -1,6 +1,7 @@
 #include "ui/widgets/ValueText.h"
 
 #include "dsp/Lfo.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -30,15 +31,6 @@ juce::String signedText (double value, Writer&& write, const char* suffix, const
 }
 
 juce::String oneDecimal (double value) { return fixed (value, 1); }
-
-bool isOneOf (const juce::String& id, std::initializer_list<const char*> names)
-{
-    for (auto* name : names)
-        if (id == name)
-            return true;
-
-    return false;
-}
 
 } // namespace
 
@@ -95,51 +87,28 @@ juce::String formatDegrees (double degrees)
 //==============================================================================
 juce::String formatParameterValue (const juce::String& id, double value)
 {
-    if (id == "filterCutoff")
-        return formatFrequency (value);
+    const auto* row = params::findParameter (id);
+    if (row == nullptr)
+        return {};
 
-    if (id == "lfo1Rate")
-        return fixed (value, 2) + " Hz";
+    switch (row->unit)
+    {
+        case params::Unit::decibels:       return formatDecibels (value);
+        case params::Unit::decibelOffset:  return signedText (value, oneDecimal, " dB", "+");
+        case params::Unit::hertz:          return formatFrequency (value);
+        case params::Unit::rateHertz:      return fixed (value, 2) + " Hz";
+        case params::Unit::hertzOffset:    return signedText (value, oneDecimal, " Hz");
+        case params::Unit::cents:          return formatCents (value);
+        case params::Unit::degrees:        return formatDegrees (value);
+        case params::Unit::seconds:        return formatTime (value);
+        case params::Unit::fraction:       return formatPercent (value);
+        case params::Unit::signedFraction: return formatSignedPercent (value);
+        case params::Unit::plainFraction:  return fixed (value, 2);
+        case params::Unit::beatsPerMinute: return plain (value);
+        case params::Unit::none:           break;
+    }
 
-    if (id == "lfoSyncBpm")
-        return plain (value);
-
-    if (isOneOf (id, { "drive", "driveGain", "outputGain", "osc1Level", "osc2Level", "subLevel", "noiseLevel" }))
-        return formatDecibels (value);
-
-    if (id == "filterEnvAmount")
-        return signedText (value, oneDecimal, " dB", "+");
-
-    if (id == "osc2Detune")
-        return formatCents (value);
-
-    if (id == "osc2DetuneHz")
-        return signedText (value, oneDecimal, " Hz");
-
-    if (isOneOf (id, { "osc2PhaseOffset", "lfo1Phase" }))
-        return formatDegrees (value);
-
-    if (id.endsWith ("Attack") || id.endsWith ("Decay") || id.endsWith ("Release"))
-        return formatTime (value);
-
-    if (id.endsWith ("Sustain") || isOneOf (id, { "lfo1Depth", "osc1DcwDepth", "osc2DcwDepth", "subDcwDepth" }))
-        return formatPercent (value);
-
-    if (id == "filterReso")
-        return fixed (value, 2);
-
-    if (isOneOf (id, { "oscDrift", "osc1PulseWidth", "osc2PulseWidth", "velToDrive", "velToFilterEnv" }))
-        return formatPercent (value);
-
-    if (id == "glideTime")
-        return formatTime (value);
-
-    if (id == "noiseRouting")
-        return formatPercent (value);
-
-    if (id.startsWith ("mod") && id.endsWith ("Amount"))
-        return formatSignedPercent (value);
-
+    // Choices and switches have no text of their own here: their controls show the choice name.
     return {};
 }
 

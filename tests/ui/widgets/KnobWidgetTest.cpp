@@ -5,6 +5,8 @@
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
+#include "support/SnapshotSheet.h"
+#include "ui/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -430,4 +432,19 @@ TEST (KnobWidget, FlashEndsAtTheFirstRepaintAfterOneSecond)
     EXPECT_TRUE (knob.isFlashing());
     knob.createComponentSnapshot (knob.getLocalBounds());
     EXPECT_FALSE (knob.isFlashing());
+}
+
+TEST (KnobWidget, SnapshotWithTheInlineEditorOpen)
+{
+    zelvane::ui::LookAndFeel lookAndFeel;
+    zelvane::test::SnapshotSheet sheet;
+    BoundKnob b ("cutoff");
+    b.knob.setLookAndFeel (&lookAndFeel);
+    b.knob.setLabel ("cutoff");
+    sheet.add (b.knob);
+    b.knob.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (b.knob.getInlineEditor(), nullptr);
+    sheet.add (b.knob);
+    EXPECT_TRUE (sheet.write ("knob-inline-editor").existsAsFile());
+    b.knob.setLookAndFeel (nullptr);
 }

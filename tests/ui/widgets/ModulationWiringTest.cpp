@@ -41,7 +41,7 @@ struct Slot
 std::vector<juce::AudioProcessorParameter*> slotParameters (ZelvaneAudioProcessor& processor)
 {
     std::vector<juce::AudioProcessorParameter*> parameters;
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= dsp::numModSlots; ++n)
         for (const char* suffix : { "Source", "Dest", "Amount" })
             parameters.push_back (processor.apvts.getParameter ("mod" + juce::String (n) + suffix));
     return parameters;
@@ -89,16 +89,38 @@ TEST_F (MatrixFixture, AssignFillsTheFirstFreeSlotAndDescribesIt)
     EXPECT_TRUE (log.writesAreInsideGestures());
 }
 
-TEST_F (MatrixFixture, AssignReusesTheDestinationsSlot)
+TEST_F (MatrixFixture, AssignReusesTheDestinationsSlotWhicheverSlotHoldsIt)
 {
+    // The other slots stay free, so a search that missed the holding slot would duplicate the
+    // route into a free one. Both forms must agree.
     struct Case { float amountBefore; float amountAfter; };
-    for (const auto c : { Case { 0.6f, 0.6f }, Case { -0.002f, -0.002f }, Case { 0.0f, 0.35f }, Case { 0.0005f, 0.35f } })
+    const Case amounts[] { { 0.6f, 0.6f }, { -0.002f, -0.002f }, { 0.0f, 0.35f }, { 0.0005f, 0.35f } };
+    Slot* slots[] { &slot1, &slot2, &slot3, &slot4 };
+
+    for (bool treeForm : { false, true })
     {
-        slot3.set (dsp::sourceKey, dsp::destCutoff, c.amountBefore);
-        EXPECT_TRUE (matrix::assignSource (processor, dsp::sourceAftertouch, dsp::destCutoff));
-        EXPECT_EQ (slot3.source(), dsp::sourceAftertouch);
-        EXPECT_NEAR (slot3.amount(), c.amountAfter, 1.0e-4f) << c.amountBefore;
-        EXPECT_EQ (slot2.source(), dsp::sourceOff);
+        for (int held = 0; held < dsp::numModSlots; ++held)
+        {
+            for (const auto c : amounts)
+            {
+                SCOPED_TRACE (testing::Message() << "slot " << held + 1 << ", amount " << c.amountBefore
+                                                 << (treeForm ? ", tree form" : ", processor form"));
+                for (auto* s : slots)
+                    s->set (dsp::sourceOff, dsp::destOff, 0.0f);
+                slots[held]->set (dsp::sourceKey, dsp::destCutoff, c.amountBefore);
+
+                EXPECT_TRUE (treeForm ? matrix::assignSource (processor.apvts, dsp::sourceAftertouch, dsp::destCutoff)
+                                      : matrix::assignSource (processor, dsp::sourceAftertouch, dsp::destCutoff));
+
+                for (int n = 0; n < dsp::numModSlots; ++n)
+                {
+                    const bool isHeld = n == held;
+                    EXPECT_EQ (slots[n]->source(), isHeld ? dsp::sourceAftertouch : dsp::sourceOff) << "slot " << n + 1;
+                    EXPECT_EQ (slots[n]->destination(), isHeld ? dsp::destCutoff : dsp::destOff) << "slot " << n + 1;
+                }
+                EXPECT_NEAR (slots[held]->amount(), c.amountAfter, 1.0e-4f);
+            }
+        }
     }
 }
 
@@ -130,9 +152,12 @@ TEST_F (MatrixFixture, AssignRefusesWhenEverySlotServesAnotherDestination)
     EXPECT_FALSE (matrix::assignSource (processor, dsp::sourceLfo1, dsp::destCutoff));
     EXPECT_TRUE (log.events().empty());
 
-    // The tree form refuses source or destination 0 at once.
+    // Both forms refuse a source or destination below 1 at once, even where a slot would match.
     EXPECT_FALSE (matrix::assignSource (processor.apvts, 0, dsp::destDrive));
     EXPECT_FALSE (matrix::assignSource (processor.apvts, dsp::sourceKey, 0));
+    EXPECT_FALSE (matrix::assignSource (processor, 0, dsp::destDrive));
+    EXPECT_FALSE (matrix::assignSource (processor, -1, dsp::destDrive));
+    EXPECT_FALSE (matrix::assignSource (processor, dsp::sourceKey, 0));
     EXPECT_TRUE (log.events().empty());
     EXPECT_TRUE (matrix::assignSource (processor.apvts, dsp::sourceAftertouch, dsp::destDrive));
     EXPECT_EQ (slot2.source(), dsp::sourceAftertouch);

@@ -1,0 +1,90 @@
+#include "ui/widgets/InlineValueEditor.h"
+
+#include "ui/Palette.h"
+#include "ui/TextSetup.h"
+#include "ui/TextStyle.h"
+
+namespace zelvane::ui::widgets
+{
+namespace
+{
+juce::Rectangle<int> nonNegative (juce::Rectangle<int> bounds)
+{
+    return bounds.withSize (juce::jmax (0, bounds.getWidth()), juce::jmax (0, bounds.getHeight()));
+}
+} // namespace
+
+InlineValueEditor::InlineValueEditor (juce::Component& hostControl)
+    : host (hostControl)
+{
+}
+
+InlineValueEditor::~InlineValueEditor()
+{
+    close (false);
+}
+
+void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit)
+{
+    close (false);
+
+    editor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
+    commitHandler = std::move (onCommit);
+    auto& e = *editor;
+
+    // The selection is the accent at a low alpha, so the selected digits stay readable.
+    styleTextEditor (e, fontForStyle (TextStyle::value), palette::surface, palette::accentBright,
+                     palette::accentBright, palette::textBright, palette::accent.withAlpha ((juce::uint8) 0x4c));
+    e.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
+    // Centred vertically, so the text sits where the control showed its value.
+    e.setJustification (juce::Justification::centredLeft);
+    e.setText (text, false);
+    e.setSelectAllWhenFocused (true);
+    e.selectAll();
+    e.setEscapeAndReturnKeysConsumed (true);
+
+    // These arrive as posted messages of the text editor, after the key or focus change; the
+    // guard drops them once the host (and with it this object) is gone, and the check of the
+    // pointer drops a late one for an editor that was replaced.
+    const juce::Component::SafePointer<juce::Component> guard (&host);
+    auto* const opened = editor.get();
+    auto finish = [this, guard, opened] (bool apply)
+    {
+        if (guard != nullptr && editor.get() == opened)
+            close (apply);
+    };
+
+    e.onReturnKey = [finish] { finish (true); };
+    e.onFocusLost = [finish] { finish (true); };
+    e.onEscapeKey = [finish] { finish (false); };
+
+    host.addAndMakeVisible (e);
+    e.setBounds (nonNegative (bounds));
+    e.grabKeyboardFocus();
+    host.repaint();
+}
+
+void InlineValueEditor::close (bool apply)
+{
+    if (editor == nullptr)
+        return;
+
+    // Take the editor out first: deleting it moves the focus, and a focus-loss call arriving
+    // meanwhile then finds nothing to commit.
+    auto closing = std::move (editor);
+    auto handler = std::move (commitHandler);
+    commitHandler = nullptr;
+
+    if (apply && handler)
+        handler (closing->getText());
+
+    closing.reset();
+    host.repaint();
+}
+
+void InlineValueEditor::setBounds (juce::Rectangle<int> bounds)
+{
+    if (editor != nullptr)
+        editor->setBounds (nonNegative (bounds));
+}
+} // namespace zelvane::ui::widgets

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+namespace zelvane::ui::widgets
+{
+/** The small text editor that a control opens over itself to take a typed value: the knob over
+    its value row, the value chip over its whole face.
+
+    It is a member of its host control. Return and focus loss commit (the typed text goes to the
+    commit handler, which reads and writes the value), Escape cancels; either way the editor
+    closes. The owning pointer is cleared before the editor is deleted, so a focus-loss call that
+    the deletion itself fires finds no editor and does nothing. The text editor reports its keys
+    and focus loss through posted messages; those are dropped once the editor or its host is gone.
+
+    Message thread only.
+*/
+class InlineValueEditor
+{
+public:
+    /** Receives the typed text when an edit commits. */
+    using CommitHandler = std::function<void (const juce::String& typedText)>;
+
+    explicit InlineValueEditor (juce::Component& hostControl);
+    /** Closes an open editor without committing. */
+    ~InlineValueEditor();
+
+    /** Opens a new editor over the host at the given bounds (sizes clamped at 0), showing the
+        text all selected, and gives it keyboard focus. An editor already open is closed first,
+        unchanged. The host is repainted when the editor closes. */
+    void open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit);
+
+    /** Closes the open editor: with apply, its text goes to the commit handler first. */
+    void close (bool apply);
+
+    bool isOpen() const noexcept             { return editor != nullptr; }
+    juce::TextEditor* get() const noexcept   { return editor.get(); }
+
+    /** Moves the open editor, when there is one (sizes clamped at 0). */
+    void setBounds (juce::Rectangle<int> bounds);
+
+private:
+    juce::Component& host;
+    std::unique_ptr<juce::TextEditor> editor;
+    CommitHandler commitHandler;
+
+    JUCE_DECLARE_NON_COPYABLE (InlineValueEditor)
+};
+} // namespace zelvane::ui::widgets
