@@ -14,7 +14,7 @@ constexpr double smoothingSeconds = 0.005;
 constexpr double modelFadeSeconds = 0.005;   // at the oversampled rate
 constexpr double noteStartFadeSeconds = 0.003;
 
-// Defaults of the "filter" envelope group when the tree lacks it: attack, decay, sustain, release.
+// Defaults of the "filter" envelope group when the processor lacks it: attack, decay, sustain, release.
 constexpr float filterGroupFallback[4] = { 0.005f, 0.5f, 0.6f, 0.3f };
 
 juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
@@ -25,8 +25,7 @@ juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
 } // namespace
 
 //==============================================================================
-SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
-    : tree (&parameterTree)
+SynthEngine::SynthEngine()
 {
     // The loudness table is built on first use; make sure that is never the audio thread.
     juce::ignoreUnused (waveLoudnessTable());
@@ -108,8 +107,6 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
 
-    bindParameters();
-
     const auto rampSteps = (int) std::floor (smoothingSeconds * sampleRate);
     for (auto& smoother : smoothers)
         smoother.reset (rampSteps);
@@ -127,15 +124,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
                    smoothers[smLfoPhase].getCurrentValue());
 }
 
-void SynthEngine::bindParameters()
+void SynthEngine::bind (const EngineParameters& parameters)
 {
-    if (tree == nullptr)
-        return;
-
-    params.bind (*tree);
-
-    if (auto* rateParameter = dynamic_cast<juce::RangedAudioParameter*> (tree->getParameter ("lfo1Rate")))
-        lfoRateRange = rateParameter->getNormalisableRange();
+    params = parameters;
+    if (params.hasLfoRateRange)
+        lfoRateRange = params.lfoRateRange;
 }
 
 //==============================================================================

@@ -14,7 +14,6 @@
 #include "dsp/PdOscillatorBank.h"
 #include "dsp/StereoChain.h"
 #include "dsp/SubOscillator.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
 #include <limits>
@@ -29,8 +28,11 @@ namespace zelvane::dsp
 class SynthEngine
 {
 public:
-    /** Message thread (processor constructor). Keeps a pointer to the tree; binds nothing yet. */
-    explicit SynthEngine (juce::AudioProcessorValueTreeState& parameterTree);
+    SynthEngine();
+
+    /** Message thread, before prepare (the processor's constructor): the raw values the engine
+        reads, for as long as it lives. Until then every parameter reads as missing. */
+    void bind (const EngineParameters& parameters);
 
     /** Preparing thread (prepareToPlay), never while a block is processed. Sizes every buffer for
         max(maximumBlockSize, 64) samples, reseeds, rebinds the parameters and snaps the smoothers.
@@ -110,7 +112,6 @@ private:
         float driveTrim = 1.0f, driveMix = 1.0f, filterMix = 1.0f;
     };
 
-    void bindParameters();
     void pullSmoothedParameters();
     void pullMatrixSlots();
     void snapSmoothers();
@@ -143,8 +144,6 @@ private:
     void setFilterResonance (MultiModeFilter& filter, float resonance) noexcept;
 
     static float midiNoteToHz (float note) noexcept;
-
-    juce::AudioProcessorValueTreeState* tree = nullptr;
 
     PdOscillatorBank oscillators; ///< oscillator 1 and 2, left and right
     SubOscillator sub;            ///< both sides' sub oscillator: they would always be equal
