@@ -58,11 +58,6 @@ float syncedLfoRateHz (float bpm, float beatsPerCycle) noexcept;
     square is +1 for the first half; sample-and-hold returns `heldValue`; an unknown shape 0. Pure. */
 float lfoShapeValue (int shape, float q, float heldValue) noexcept;
 
-/** One step of the 48-bit linear congruential generator (multiplier 0x5DEECE66D, increment 11). */
-constexpr std::uint64_t lcg48 (std::uint64_t s) noexcept
-{
-    return (s * 0x5DEECE66Dull + 11u) & ((std::uint64_t { 1 } << 48) - 1u);
-}
 
 /** Low-frequency oscillator: four shapes, free-running or synced to a tempo through ten
     divisions, phase offset and retrigger. Plain value class, advanced once per host sample.

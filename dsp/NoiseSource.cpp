@@ -8,7 +8,6 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr double brownCornerHz = 16.0;
 constexpr float brownStepGain = 0.02f;
 constexpr float pinkOutputGain = 0.11f;

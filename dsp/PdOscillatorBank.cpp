@@ -133,10 +133,8 @@ void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noex
 
 float PdOscillatorBank::nextDriftValue (int lane) noexcept
 {
-    constexpr std::uint64_t multiplier = 0x5DEECE66DULL;
-    constexpr std::uint64_t mask48 = (1ULL << 48) - 1;
     auto& rng = driftRng[(size_t) lane];
-    rng = (rng * multiplier + 11ULL) & mask48;
+    rng = lcg48 (rng);
     const float unit = std::min ((float) (std::uint32_t) (rng >> 16) * 0x1.0p-32f, (float) 0.9999999);
     return unit * 2.0f - 1.0f;
 }

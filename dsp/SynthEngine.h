@@ -58,7 +58,7 @@ public:
     std::atomic<float> modWheel { 0.0f };   ///< 0..1, written by the processor by atomic exchange
     std::atomic<float> aftertouch { 0.0f }; ///< 0..1, written by the processor by atomic exchange
     float pitchBend = 0.0f;                 ///< semitones, written by the processor (audio thread)
-    float tempoBpm = 120.0f;                ///< BPM, written once per block; not positive or not finite counts as 120
+    float tempoBpm = fallbackTempoBpm;      ///< BPM, written once per block; not positive or not finite counts as 120
     int currentNote = -1;                   ///< MIDI note of the sounding voice before the octave shift, -1 when released
 
     /** Per matrix slot: amount x shaped source value of the last host sample of the latest
