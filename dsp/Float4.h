@@ -224,6 +224,14 @@ inline Float4 cosRadians (Float4 u) noexcept
     return perLane<cosRadians> (u, result, Float4::abs (u) <= Float4 (8192.0f));
 }
 
+/** tanPi, four at a time. */
+inline Float4 tanPi (Float4 c) noexcept
+{
+    const auto s = Float4 (0.5f) * c;
+    const auto result = fastmath::oddSine (s, fastmath::turnSine) / fastmath::oddSine (Float4 (0.25f) - s, fastmath::turnSine);
+    return perLane<tanPi> (c, result, (Float4 (0.0f) <= c) & (c < Float4 (0.5f)));
+}
+
 #if ZELVANE_FLOAT4_SSE2
 namespace fastmath
 {
