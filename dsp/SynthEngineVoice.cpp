@@ -127,97 +127,125 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     SmoothedControls smoothed;
     startSmoothedControls (smoothed);
 
+    // When no smoother ramps, the pitch does not glide and no slot reads a source that moves
+    // within the chunk, every control but the two envelopes' holds still for the whole chunk:
+    // they are worked out in its first sample only (the later ones would repeat the same values).
+    const bool controlsHoldStill = ! smoothed.ramping && exactlyEqual ((targetNote - glideNote) * glideCoefficient, 0.0f)
+                                && ! activeSlots.readsSource[sourceLfo1] && ! activeSlots.readsSource[sourceDcwEnvOsc1]
+                                && ! activeSlots.readsSource[sourceDcwEnvOsc2];
+    float envelopeSemitones = 0.0f, driveAmount = 1.0f, resonance = 0.0f, outputGain = 0.0f, noisePostGain = 0.0f;
+
     for (int i = 0; i < n; ++i)
     {
-        stepSmoothedControls (smoothed);
-        glideNote += (targetNote - glideNote) * glideCoefficient;
+        const bool workOutControls = i == 0 || ! controlsHoldStill;
+        if (workOutControls)
+        {
+            stepSmoothedControls (smoothed);
+            glideNote += (targetNote - glideNote) * glideCoefficient;
+        }
+
         const auto filterEnvValue = filterEnv.getNextSample();
-        const auto wheel = smoothed[smModWheel];
-        const auto pressure = smoothed[smAftertouch];
         const auto dcwEnv1 = dcwModEnv1.getNextSample();
         const auto dcwEnv2 = dcwModEnv2.getNextSample();
 
         const auto lfoRate = smoothed[smLfoRate];
         const auto lfoPhase = smoothed[smLfoPhase];
         followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
-        const auto lfoDepth = smoothed[smLfoDepth];
         float lfoValue = 0.0f;
         if (lfoHeard)
             lfoValue = nextLfoValue();
         else
             lfo.advance(); // nothing listens: only the phase moves on
 
-        sourceValues[sourceVelocity] = velocity;
-        sourceValues[sourceKey] = keyValue;
-        sourceValues[sourceModWheel] = wheel;
-        sourceValues[sourceAftertouch] = pressure;
-        sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
-        sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
-        sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
-
-        evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
-
-        osc2PhaseMod = mod[destOsc2Phase];
-
-        // Pitch
-        const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
-        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
-        const auto frequency = noteFrequency (glideNote) * ratio;
-
-        const auto detuneCents = smoothed[smOsc2Detune];
-        const auto detuneHz = smoothed[smOsc2DetuneHz];
-        float osc2LeftHz, osc2RightHz;
-
-        if (settings.hzDetune)
+        if (workOutControls)
         {
-            const auto h = detuneHz + mod[destOsc2DetuneHz];
-            osc2LeftHz = frequency + h;
-            osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+            const auto wheel = smoothed[smModWheel];
+            const auto pressure = smoothed[smAftertouch];
+            const auto lfoDepth = smoothed[smLfoDepth];
+
+            sourceValues[sourceVelocity] = velocity;
+            sourceValues[sourceKey] = keyValue;
+            sourceValues[sourceModWheel] = wheel;
+            sourceValues[sourceAftertouch] = pressure;
+            sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
+            sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
+            sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
+
+            evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
+
+            osc2PhaseMod = mod[destOsc2Phase];
+
+            // Pitch
+            const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
+            const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
+            const auto frequency = noteFrequency (glideNote) * ratio;
+
+            const auto detuneCents = smoothed[smOsc2Detune];
+            const auto detuneHz = smoothed[smOsc2DetuneHz];
+            float osc2LeftHz, osc2RightHz;
+
+            if (settings.hzDetune)
+            {
+                const auto h = detuneHz + mod[destOsc2DetuneHz];
+                osc2LeftHz = frequency + h;
+                osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+            }
+            else
+            {
+                const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+                osc2LeftHz = frequency * k;
+                osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+            }
+
+            // The oscillators derive their increments from these (with drift) in nextSamples.
+            oscillators.setFrequencies (frequency, osc2LeftHz, osc2RightHz);
+            sub.increment = 0.5f * frequency * inverseOversampledRate;
+
+            // Oscillator shaping
+            const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
+            const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
+            const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
+            const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
+            oscillators.setShaping (dcw1, dcw2, width1, width2);
+            oscillators.setDriftAmount (juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]));
+
+            sub.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+
+            controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
+            controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
+            controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
+
+            // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
+            const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
+            const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
+            const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
+            controls.driveTrim = smoothed[smDriveGain] * makeUp;
+            controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
+            controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
+
+            driveAmount = driveGainForDb (appliedDb);
+            driveL.driveAmount = driveR.driveAmount = driveAmount;
+
+            envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
+            resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
+            outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
+
+            lfoRateMod = mod[destLfo1Rate];
+            lfoDepthMod = mod[destLfo1Depth];
+
+            // Noise: the routed share goes through drive and filter, the rest is added after them.
+            const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
+            const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
+            controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
+            noisePostGain = noiseRouting * noiseGain;
         }
-        else
-        {
-            const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
-            osc2LeftHz = frequency * k;
-            osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
-        }
-
-        // The oscillators derive their increments from these (with drift) in nextSamples.
-        oscillators.setFrequencies (frequency, osc2LeftHz, osc2RightHz);
-        sub.increment = 0.5f * frequency * inverseOversampledRate;
-
-        // Oscillator shaping
-        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
-        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
-        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
-        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-        oscillators.setShaping (dcw1, dcw2, width1, width2);
-        oscillators.setDriftAmount (juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]));
-
-        sub.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
-
-        controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
-        controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
-        controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
-
-        // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
-        const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
-        const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
-        const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
-        controls.driveTrim = smoothed[smDriveGain] * makeUp;
-        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
-        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
-
-        const auto driveAmount = driveGainForDb (appliedDb);
-        const auto positionFading = drivePositionFade.remaining > 0;
-        driveL.driveAmount = driveR.driveAmount = driveAmount;
 
         // Filter
-        const auto envSemitones = (smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv])
-                                  * filterEnvValue + mod[destCutoff];
+        const auto positionFading = drivePositionFade.remaining > 0;
+        const auto envSemitones = envelopeSemitones * filterEnvValue + mod[destCutoff];
         const auto baseCutoff = smoothed.cutoff;
         const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
                                                                                : baseCutoff * cutoffRatio (envSemitones / 12.0f));
-        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
 
         // One coefficient computation per host sample, shared by every filter stage (the four
         // stages run at the same rate, so their coefficients for a cutoff are the same). The
@@ -246,17 +274,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         // Amplitude
         const auto ampValue = ampEnv.getNextSample();
-        const auto outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
         ampGains[(size_t) i] = outputGain * ampValue * mod.ampFactor;
 
-        lfoRateMod = mod[destLfo1Rate];
-        lfoDepthMod = mod[destLfo1Depth];
-
-        // Noise: the routed share goes through drive and filter, the rest is added after them.
-        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
-        const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
-        controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
-        const auto noisePostGain = noiseRouting * noiseGain;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
         postNoiseL[(size_t) i] = noiseBlockL[noiseIndex] * noisePostGain;
         postNoiseR[(size_t) i] = noiseBlockR[noiseIndex] * noisePostGain;
