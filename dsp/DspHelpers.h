@@ -10,10 +10,11 @@ namespace zelvane::dsp
 /** Returns 0 for magnitudes below 1e-15, otherwise x. Recursive states (filter stages,
     all-pass memories, DC blocker) pass through this once per sample so that a long decaying
     tail never reaches the subnormal range, even when the caller has not set flush-to-zero. */
+inline constexpr float denormalFlushThreshold = 1.0e-15f;
+
 inline float flushDenormal (float x) noexcept
 {
-    constexpr float threshold = 1.0e-15f;
-    return std::abs (x) < threshold ? 0.0f : x;
+    return std::abs (x) < denormalFlushThreshold ? 0.0f : x;
 }
 
 /** One step of the 48-bit linear congruential generator of drand48 (multiplier 0x5DEECE66D,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DspHelpers.h"
 #include "dsp/FastMath.h"
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,10 @@ struct Float4
 
     /** One bit per lane, lane 0 lowest. */
     int maskBits() const noexcept { return _mm_movemask_ps (v); }
+
+    /** (a[i0], a[i1], a[i2], a[i3]). */
+    template <int i0, int i1, int i2, int i3>
+    static Float4 shuffle (Float4 a) noexcept { return _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (i3, i2, i1, i0)); }
 
     /** std::min (a, b) and std::max (a, b), lane by lane, with the library's choice between
         equal values (the first argument) and its handling of NaN. */
@@ -146,6 +151,9 @@ struct Float4
         return r;
     }
 
+    template <int i0, int i1, int i2, int i3>
+    static Float4 shuffle (Float4 a) noexcept { return { a.v[i0], a.v[i1], a.v[i2], a.v[i3] }; }
+
     int maskBits() const noexcept
     {
         int bits = 0;
@@ -187,6 +195,12 @@ inline Float4 oddSine (Float4 x, const SineCoefficients& c) noexcept
     return Float4::clamp (x * Float4 (c.c0) + (x * t) * higher, Float4 (-1.0f), Float4 (1.0f));
 }
 } // namespace fastmath
+
+/** flushDenormal, four at a time. */
+inline Float4 flushDenormal (Float4 x) noexcept
+{
+    return Float4::select (Float4::abs (x) < Float4 (denormalFlushThreshold), Float4 (0.0f), x);
+}
 
 /** cos2Pi, four at a time, for |x| <= 2^20 turns (every caller stays far inside). */
 inline Float4 cos2Pi (Float4 x) noexcept

@@ -102,7 +102,7 @@ void PdOscillatorBank::prepare (double newSampleRate) noexcept
     sampleRate = newSampleRate;
     inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
     phase = Float4 (0.0f);
-    driftState.fill (0.0f);
+    driftState = Float4 (0.0f);
 
     if (newSampleRate > 0.0)
         for (auto& env : dcwEnv)
@@ -214,15 +214,15 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     auto step = frequency * Float4 (inverseSampleRate);
     if (driftAmount > 0.0f)
     {
-        float factor[numLanes];
-        for (int lane = 0; lane < numLanes; ++lane)
-        {
-            auto& state = driftState[(size_t) lane];
-            state += (nextDriftValue (lane) * driftNoiseGain - state) * driftCoefficient;
-            state = std::clamp (state, -1.0f, 1.0f);
-            factor[lane] = exp2Small (driftAmount * state * driftOctavesAtFullScale);
-        }
-        step = step * Float4::load (factor);
+        const Float4 noise (nextDriftValue (osc1Left), nextDriftValue (osc1Right),
+                            nextDriftValue (osc2Left), nextDriftValue (osc2Right));
+        driftState = driftState + (noise * Float4 (driftNoiseGain) - driftState) * Float4 (driftCoefficient);
+        driftState = Float4::clamp (driftState, Float4 (-1.0f), Float4 (1.0f));
+
+        // exp2Small of each lane's drift in octaves.
+        const auto y = Float4 (driftAmount) * driftState * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
+        const auto factor = Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
+        step = step * factor;
     }
     const auto increment = Float4::select (Float4::isFinite (step), step, Float4 (0.0f));
     const auto stepSize = Float4::abs (increment);

@@ -90,7 +90,7 @@ private:
     std::array<juce::ADSR, numPairs> dcwEnv;
 
     std::array<std::uint64_t, numLanes> driftRng { 0x5EED, 0x5EED, 0x5EED, 0x5EED };
-    std::array<float, numLanes> driftState {};
+    Float4 driftState;
     float driftCoefficient = 0.0f, driftNoiseGain = 0.0f, driftAmount = 0.0f;
 
     Float4 wrapped;      ///< lane mask: the phase crossed a cycle start in the latest sample

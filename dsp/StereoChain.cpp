@@ -10,11 +10,6 @@ namespace
 /** Lanes 2 and 3 mirror the two sides, so they never take a path the sides do not take. */
 inline Float4 pairOf (float left, float right) noexcept { return { left, right, left, right }; }
 
-inline Float4 flushDenormal (Float4 x) noexcept
-{
-    return Float4::select (Float4::abs (x) < Float4 (1.0e-15f), Float4 (0.0f), x);
-}
-
 inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
 {
     const auto v = (in - s) * bigG;

@@ -158,6 +158,7 @@ private:
         stages hold their running state between chunks. */
     StereoChain stereoChain, twinChain;
     bool twinChainRunning = false;
+    Float4 dcBlock2xInput, dcBlock2xOutput, dcBlock2xCoefficient; ///< dcBlock2xL and R within a chunk
 
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */

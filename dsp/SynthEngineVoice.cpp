@@ -104,6 +104,9 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     // Both sides' stages run side by side; the twins too while a drive-position crossfade runs
     // (one starts only here, at a chunk start).
     stereoChain.take (driveL, driveR, filterL, filterR);
+    dcBlock2xInput = Float4 (dcBlock2xL.lastInput, dcBlock2xR.lastInput, dcBlock2xL.lastInput, dcBlock2xR.lastInput);
+    dcBlock2xOutput = Float4 (dcBlock2xL.lastOutput, dcBlock2xR.lastOutput, dcBlock2xL.lastOutput, dcBlock2xR.lastOutput);
+    dcBlock2xCoefficient = Float4 (dcBlock2xL.coefficient, dcBlock2xR.coefficient, dcBlock2xL.coefficient, dcBlock2xR.coefficient);
     twinChainRunning = drivePositionFade.remaining > 0;
     if (twinChainRunning)
         twinChain.take (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
@@ -284,6 +287,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     stereoChain.give (driveL, driveR, filterL, filterR);
+    dcBlock2xL.lastInput = dcBlock2xInput[0];
+    dcBlock2xR.lastInput = dcBlock2xInput[1];
+    dcBlock2xL.lastOutput = dcBlock2xOutput[0];
+    dcBlock2xR.lastOutput = dcBlock2xOutput[1];
     if (twinChainRunning)
         twinChain.give (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
@@ -333,32 +340,31 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                          const ChunkSettings& settings)
 {
+    // The mix of each side adds its own oscillator first: left o1 then o2, right o2 then o1.
+    // Lanes: left, right, and the two again (the chain runs mirrored lanes).
+    const Float4 firstGains (controls.osc1Gain, controls.osc2Gain, controls.osc1Gain, controls.osc2Gain);
+    const Float4 secondGains (controls.osc2Gain, controls.osc1Gain, controls.osc2Gain, controls.osc1Gain);
+
     for (int half = 0; half < 2; ++half)
     {
-        float osc[PdOscillatorBank::numLanes];
-        oscillators.nextSamples().store (osc);
-        const auto o1L = osc[PdOscillatorBank::osc1Left], o1R = osc[PdOscillatorBank::osc1Right];
-        const auto o2L = osc[PdOscillatorBank::osc2Left], o2R = osc[PdOscillatorBank::osc2Right];
+        const auto osc = oscillators.nextSamples();
+        const auto first = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
+                                           PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
+        const auto second = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
+                                            PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
         const auto sL = sub.nextSample() * controls.subGain;
         const auto sR = sL;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
-        const auto nL = noiseBlockL[noiseIndex] * controls.noisePreGain;
-        const auto nR = noiseBlockR[noiseIndex] * controls.noisePreGain;
+        const auto noise = Float4 (noiseBlockL[noiseIndex], noiseBlockR[noiseIndex], noiseBlockL[noiseIndex], noiseBlockR[noiseIndex])
+                         * Float4 (controls.noisePreGain);
 
-        float left, right;
-        if (settings.ringMode)
-        {
-            left = nL + (o1L * controls.osc1Gain) * (o2L * controls.osc2Gain);
-            right = nR + (o2R * controls.osc2Gain) * (o1R * controls.osc1Gain);
-        }
-        else
-        {
-            left = nL + o1L * controls.osc1Gain + o2L * controls.osc2Gain;
-            right = nR + o2R * controls.osc2Gain + o1R * controls.osc1Gain;
-        }
+        // The noise is never ring-modulated.
+        const auto mixed = settings.ringMode ? noise + first * second : noise + first + second;
 
-        left = dcBlock2xL.process (left);
-        right = dcBlock2xR.process (right);
+        // The DC blocker of each side.
+        const auto blocked = (mixed - dcBlock2xInput + dcBlock2xOutput) * dcBlock2xCoefficient;
+        dcBlock2xInput = mixed;
+        dcBlock2xOutput = flushDenormal (blocked);
 
         float subPre, subPost;
         subRoutingGains (subRouting, subPre, subPost);
@@ -373,10 +379,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
             --subRoutingFade.remaining;
         }
 
-        const auto inL = left + subPre * sL;
-        const auto inR = right + subPre * sR;
-
-        const Float4 in (inL, inR, inL, inR);
+        const auto in = blocked + Float4 (subPre * sL);
         Float4 out;
 
         if (drivePositionFade.remaining <= 0)
