@@ -170,11 +170,8 @@ void PdOscillatorBank::syncLane (int lane, float partnerWrapFraction, float lane
     sync.synced = true;
 }
 
-void PdOscillatorBank::updateSetups (Float4 dcw) noexcept
+void PdOscillatorBank::remakeSetups (Float4 dcw) noexcept
 {
-    if (setupsValid && Float4::equal (dcw, setupDcw).maskBits() == 0xf)
-        return;
-
     float dcwLanes[numLanes], c[numLanes], below[numLanes], above[numLanes], narrow[numLanes], res[numLanes];
     dcw.store (dcwLanes);
     for (int lane = 0; lane < numLanes; ++lane)

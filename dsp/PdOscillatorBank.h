@@ -79,7 +79,13 @@ private:
     static float wrapFractionOf (float start, float increment) noexcept;
     float nextDriftValue (int lane) noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
-    void updateSetups (Float4 dcw) noexcept;
+    /** Remakes the lanes' wave set-ups when a DCW or shape has changed (mostly neither has). */
+    void updateSetups (Float4 dcw) noexcept
+    {
+        if (! setupsValid || Float4::equal (dcw, setupDcw).maskBits() != 0xf)
+            remakeSetups (dcw);
+    }
+    void remakeSetups (Float4 dcw) noexcept;
     Float4 waveOfPairs (Float4 atPhase) const noexcept;
 
     double sampleRate = 44100.0;

@@ -1,5 +1,7 @@
 #include "dsp/StereoChain.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace zelvane::dsp
@@ -97,7 +99,7 @@ Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMi
 }
 
 //==============================================================================
-Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& right) noexcept
+forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& right) noexcept
 {
     const auto amount = left.driveAmount;
     if (left.fadeRemaining <= 0)
@@ -169,7 +171,7 @@ Float4 StereoChain::driveModel (int model, Float4 x, float amount) const noexcep
 }
 
 //==============================================================================
-Float4 StereoChain::filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept
+forcedinline Float4 StereoChain::filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept
 {
     if (left.fadeRemaining <= 0)
         return filterModel (left.model, x, left);
@@ -182,7 +184,7 @@ Float4 StereoChain::filter (Float4 x, MultiModeFilter& left, MultiModeFilter& ri
     return y;
 }
 
-Float4 StereoChain::filterModel (int model, Float4 x, const MultiModeFilter& settings) noexcept
+forcedinline Float4 StereoChain::filterModel (int model, Float4 x, const MultiModeFilter& settings) noexcept
 {
     switch (model)
     {
