@@ -129,12 +129,12 @@ BENCHMARK (processBlockBench)
 
 // A fixed number of blocks, for instruction counts that repeat from run to run: run
 //   valgrind --tool=callgrind --toggle-collect='ZelvaneAudioProcessor::processBlock*'
-//            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/
-// and divide the collected instructions by 201 x 512 host samples (the note's first block too).
+//            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/block:<size>
+// and divide the collected instructions by 201 x <size> host samples (the note's first block too).
 BENCHMARK (processBlockBench)
     ->Name ("fixedBlocks")
     ->ArgNames ({ "patch", "block" })
-    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 512 } })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 32, 512 } })
     ->UseManualTime()
     ->Iterations (200)
     ->Unit (benchmark::kMicrosecond);
