@@ -55,6 +55,7 @@ void StereoChain::take (const DriveStage& driveLeft, const DriveStage& driveRigh
     const auto& l = filterLeft;
     const auto& r = filterRight;
     lastInput = pairOf (driveLeft.lastInput, driveRight.lastInput);
+    foldMemoryValid = false;
     s1 = pairOf (l.ladder.s1, r.ladder.s1); s2 = pairOf (l.ladder.s2, r.ladder.s2);
     s3 = pairOf (l.ladder.s3, r.ladder.s3); s4 = pairOf (l.ladder.s4, r.ladder.s4);
     d1 = pairOf (l.diode.d1, r.diode.d1); d2 = pairOf (l.diode.d2, r.diode.d2);
@@ -118,7 +119,7 @@ forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& 
     return y;
 }
 
-Float4 StereoChain::driveModel (int model, Float4 x, float amount) const noexcept
+Float4 StereoChain::driveModel (int model, Float4 x, float amount) noexcept
 {
     if (amount <= drivecurve::unityAmountLimit)
         return x;
@@ -148,7 +149,14 @@ Float4 StereoChain::driveModel (int model, Float4 x, float amount) const noexcep
             const auto u = k * x;
             const auto u1 = k * lastInput;
             const auto difference = u - u1;
-            auto y = Float4 (drivecurve::foldOutputLevel) * (cosRadians (u1) - cosRadians (u)) / difference;
+
+            // cos (k x[n-1]) is the cosine the previous sample took, unless the drive has moved.
+            const auto cosU1 = foldMemoryValid && Float4::equal (u1, foldArgument).maskBits() == 0xf ? foldCosine : cosRadians (u1);
+            const auto cosU = cosRadians (u);
+            foldArgument = u;
+            foldCosine = cosU;
+            foldMemoryValid = true;
+            auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
 
             // Equal inputs take the sine itself (rare: the signal standing still).
             const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);

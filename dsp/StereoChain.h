@@ -35,7 +35,7 @@ public:
 
 private:
     Float4 drive (Float4 x, DriveStage& left, DriveStage& right) noexcept;
-    Float4 driveModel (int model, Float4 x, float amount) const noexcept;
+    Float4 driveModel (int model, Float4 x, float amount) noexcept;
     Float4 filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept;
     Float4 filterModel (int model, Float4 x, const MultiModeFilter& settings) noexcept;
     Float4 ladder (Float4 x, const MultiModeFilter::Ladder& settings) noexcept;
@@ -44,6 +44,8 @@ private:
     Float4 phaser (Float4 x, const MultiModeFilter::Phase& settings) noexcept;
 
     Float4 lastInput;                            // drive
+    Float4 foldArgument, foldCosine;             // the fold's latest scaled input and its cosine
+    bool foldMemoryValid = false;
     Float4 s1, s2, s3, s4;                       // ladder
     Float4 d1, d2, d3, d4, lowState;             // diode
     Float4 t1, t2, t3, t4;                       // state
