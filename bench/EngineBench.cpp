@@ -16,7 +16,8 @@ enum BenchPatch : int
 {
     defaultPatch = 0,
     heavyPatch,
-    crossfadeStressPatch
+    crossfadeStressPatch,
+    idlePatch ///< default sound, no note held: what an instrument costs while it waits
 };
 
 void setPlain (ZelvaneAudioProcessor& processor, const char* id, float plainValue)
@@ -63,7 +64,8 @@ void processBlockBench (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer noteStart, noMidi;
-    noteStart.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+    if (patch != idlePatch)
+        noteStart.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
     noteStart.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
     processor.processBlock (buffer, noteStart);
 
@@ -112,7 +114,27 @@ void processBlockBench (benchmark::State& state)
 
 BENCHMARK (processBlockBench)
     ->ArgNames ({ "patch", "block" })
-    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch }, { 32, 64, 512 } })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch }, { 32, 64, 128, 256, 512 } })
     ->UseManualTime()
     ->MinTime (0.5)
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (processBlockBench)
+    ->Name ("idleProcessBlock")
+    ->ArgNames ({ "patch", "block" })
+    ->Args ({ idlePatch, 512 })
+    ->UseManualTime()
+    ->MinTime (0.5)
+    ->Unit (benchmark::kNanosecond);
+
+// A fixed number of blocks, for instruction counts that repeat from run to run: run
+//   valgrind --tool=callgrind --toggle-collect='ZelvaneAudioProcessor::processBlock*'
+//            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/block:<size>
+// and divide the collected instructions by 201 x <size> host samples (the note's first block too).
+BENCHMARK (processBlockBench)
+    ->Name ("fixedBlocks")
+    ->ArgNames ({ "patch", "block" })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 32, 512 } })
+    ->UseManualTime()
+    ->Iterations (200)
     ->Unit (benchmark::kMicrosecond);

@@ -7,7 +7,6 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr float maxCutoffFractionOfRate = 0.45f;
 constexpr float cutoffLimitWithoutRateHz = 20000.0f;
 

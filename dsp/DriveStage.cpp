@@ -9,20 +9,7 @@ namespace zelvane::dsp
 {
 namespace
 {
-// Below this gain every model is a plain wire.
-constexpr float unityAmountLimit = 1.000001f;
-
-// Diode pair: thermal voltage 26 mV, its reciprocal and the reverse/forward asymmetry.
-constexpr float inverseThermalVoltage = 38.461536f;
-constexpr float diodeScale = 0.1f;
-constexpr float diodeAsymmetry = 0.7f;
-constexpr float diodeDerivativeScale = 3.8461537f; // diodeScale * inverseThermalVoltage
-constexpr float diodeExponentLimit = 30.0f;
-constexpr float diodeOutputTrim = 0.9f;
-
-constexpr float foldOutputLevel = 0.7f;
-constexpr float foldGainPerDrive = 6.0f;
-constexpr float foldEqualInputLimit = 1.0e-4f;
+using namespace drivecurve;
 
 float diodeExp (float v) noexcept
 {

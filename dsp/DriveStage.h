@@ -14,6 +14,25 @@ enum DriveModel : int
     numDriveModels
 };
 
+/** The constants of the three curves. */
+namespace drivecurve
+{
+// Below this gain every model is a plain wire.
+inline constexpr float unityAmountLimit = 1.000001f;
+
+// Diode pair: thermal voltage 26 mV, its reciprocal and the reverse/forward asymmetry.
+inline constexpr float inverseThermalVoltage = 38.461536f;
+inline constexpr float diodeScale = 0.1f;
+inline constexpr float diodeAsymmetry = 0.7f;
+inline constexpr float diodeDerivativeScale = 3.8461537f; // diodeScale * inverseThermalVoltage
+inline constexpr float diodeExponentLimit = 30.0f;
+inline constexpr float diodeOutputTrim = 0.9f;
+
+inline constexpr float foldOutputLevel = 0.7f;
+inline constexpr float foldGainPerDrive = 6.0f;
+inline constexpr float foldEqualInputLimit = 1.0e-4f;
+} // namespace drivecurve
+
 /** Largest drive the stage applies, in dB. */
 inline constexpr float maxDriveDb = 24.0f;
 

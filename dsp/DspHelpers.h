@@ -2,6 +2,7 @@
 
 #include "dsp/FastMath.h"
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace zelvane::dsp
@@ -9,11 +10,22 @@ namespace zelvane::dsp
 /** Returns 0 for magnitudes below 1e-15, otherwise x. Recursive states (filter stages,
     all-pass memories, DC blocker) pass through this once per sample so that a long decaying
     tail never reaches the subnormal range, even when the caller has not set flush-to-zero. */
+inline constexpr float denormalFlushThreshold = 1.0e-15f;
+
 inline float flushDenormal (float x) noexcept
 {
-    constexpr float threshold = 1.0e-15f;
-    return std::abs (x) < threshold ? 0.0f : x;
+    return std::abs (x) < denormalFlushThreshold ? 0.0f : x;
 }
+
+/** One step of the 48-bit linear congruential generator of drand48 (multiplier 0x5DEECE66D,
+    increment 11), which the LFO's sample-and-hold and the oscillators' drift draw from. */
+constexpr std::uint64_t lcg48 (std::uint64_t s) noexcept
+{
+    return (s * 0x5DEECE66Dull + 11u) & ((std::uint64_t { 1 } << 48) - 1u);
+}
+
+/** x - floor(x): 0..1 for a finite x. */
+inline float fractionalPart (float x) noexcept { return x - std::floor (x); }
 
 /** Bit-for-bit comparison of two values, for caches that must only skip work on an exact
     repeat (spelled through equal_to to keep the float-equality warning for real mistakes). */

@@ -24,6 +24,9 @@ static_assert (FLT_EVAL_METHOD == 0, "float expressions must be evaluated in flo
 
 namespace zelvane::dsp
 {
+/** 2 pi, the one home of the constant in the sound engine. */
+inline constexpr double twoPi = 6.283185307179586;
+
 namespace fastmath
 {
 /** sin(y) / y as a polynomial in y^2 for |y| <= pi/2 (a Chebyshev fit, relative error 4.3e-9). */
@@ -41,7 +44,6 @@ inline constexpr double tanhDenominator[] = { 1.0, 0.4671834103466208, 0.0258948
 inline constexpr double expCoefficients[] = { 1.0, 1.0000000377162138, 0.50000000471177577, 0.16666415514653275,
                                               0.041666352896775157, 0.0083751263981533357, 0.0013941108433972675 };
 
-inline constexpr double twoPi = 6.283185307179586;
 inline constexpr double ln2 = 0.69314718055994531;
 
 /** Horner evaluation of c[0] + c[1] x + ... in float. */
@@ -135,7 +137,7 @@ inline constexpr float maxTurns = 1048576.0f; // 2^20
 inline float sin2Pi (float x) noexcept
 {
     if (! (std::abs (x) <= fastmath::maxTurns))
-        return (float) std::sin (fastmath::twoPi * (double) x);
+        return (float) std::sin (twoPi * (double) x);
 
     // r in -1/2..1/2 (exact), then mirrored about +-1/4 into the polynomial's range (exact too:
     // sin(2 pi r) = sin(2 pi (1/2 - r)); min rather than a branch, which the phase would mispredict).
@@ -149,7 +151,7 @@ inline float sin2Pi (float x) noexcept
 inline float cos2Pi (float x) noexcept
 {
     if (! (std::abs (x) <= fastmath::maxTurns))
-        return (float) std::cos (fastmath::twoPi * (double) x);
+        return (float) std::cos (twoPi * (double) x);
 
     // cos(2 pi r) = sin(2 pi (1/4 - |r|)).
     const float r = x - fastmath::roundToInteger (x);
@@ -184,7 +186,7 @@ inline float cosRadians (float u) noexcept
 inline float tanPi (float c) noexcept
 {
     if (! (c >= 0.0f && c < 0.5f))
-        return (float) std::tan (0.5 * fastmath::twoPi * (double) c);
+        return (float) std::tan (0.5 * twoPi * (double) c);
 
     const float s = 0.5f * c;
     return fastmath::sineOfQuarterTurn (s) / fastmath::sineOfQuarterTurn (0.25f - s);

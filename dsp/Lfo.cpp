@@ -1,4 +1,5 @@
 #include "dsp/Lfo.h"
+#include "dsp/DspHelpers.h"
 #include "dsp/FastMath.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ constexpr float maxSyncBeats = 16.0f;
 // (exactly half way, a tie between "1/6" and "1/8") may arrive a few ulps low. Positions this
 // close to a half still count as the half and round up.
 constexpr float tieTolerance = 1.0e-4f;
-
-float fractionalPart (float v) noexcept { return v - std::floor (v); }
 } // namespace
 
 int syncDivisionIndex (float normalisedRate) noexcept
@@ -117,15 +116,15 @@ float Lfo::currentRateHz() const noexcept
 float Lfo::nextValue() noexcept
 {
     const float value = lfoShapeValue (shape, fractionalPart (phase + phaseOffset), heldValue);
-
-    phase += increment;
-    if (phase >= 1.0f)
-    {
-        phase -= std::floor (phase);
-        if (shape == lfoSampleAndHold)
-            drawHeldValue();
-    }
+    advance();
     return value;
+}
+
+void Lfo::wrapCycle() noexcept
+{
+    phase -= std::floor (phase);
+    if (shape == lfoSampleAndHold)
+        drawHeldValue();
 }
 
 void Lfo::resetPhase (float p) noexcept

@@ -58,11 +58,6 @@ float syncedLfoRateHz (float bpm, float beatsPerCycle) noexcept;
     square is +1 for the first half; sample-and-hold returns `heldValue`; an unknown shape 0. Pure. */
 float lfoShapeValue (int shape, float q, float heldValue) noexcept;
 
-/** One step of the 48-bit linear congruential generator (multiplier 0x5DEECE66D, increment 11). */
-constexpr std::uint64_t lcg48 (std::uint64_t s) noexcept
-{
-    return (s * 0x5DEECE66Dull + 11u) & ((std::uint64_t { 1 } << 48) - 1u);
-}
 
 /** Low-frequency oscillator: four shapes, free-running or synced to a tempo through ten
     divisions, phase offset and retrigger. Plain value class, advanced once per host sample.
@@ -96,6 +91,15 @@ public:
         Wrapping draws a new held value in sample-and-hold mode. */
     float nextValue() noexcept;
 
+    /** Advances the phase by one host sample as nextValue does, without working out the value
+        (for an LFO nothing listens to). */
+    void advance() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0f)
+            wrapCycle();
+    }
+
     /** Restarts at phase p (its fractional part), clears the held value and, in sample-and-hold
         mode, draws a new one. */
     void resetPhase (float p) noexcept;
@@ -118,5 +122,8 @@ public:
     float syncBeats = 0.5f;      ///< one cycle in beats when synced
     bool synced = false;
     std::uint64_t rng = 0xC0FFEEu;
+
+private:
+    void wrapCycle() noexcept;
 };
 } // namespace zelvane::dsp

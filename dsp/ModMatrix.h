@@ -93,12 +93,12 @@ inline bool isModSlotActive (const ModSlot& slot) noexcept
     present value of every ModSource; slotOutputs receives amount x shaped source per slot (0 for
     an inactive slot). A source index out of range reads 0; a destination out of range does
     nothing but its slot output is still published. */
-inline void evaluateModMatrix (const ModSlot (&slots)[4], const float (&sourceValues)[numModSources],
-                               ModAccumulators& acc, float (&slotOutputs)[4]) noexcept
+inline void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float (&sourceValues)[numModSources],
+                               ModAccumulators& acc, float (&slotOutputs)[numModSlots]) noexcept
 {
     acc.clear();
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numModSlots; ++i)
     {
         const auto& slot = slots[i];
         slotOutputs[i] = 0.0f;
@@ -106,6 +106,58 @@ inline void evaluateModMatrix (const ModSlot (&slots)[4], const float (&sourceVa
         if (! isModSlotActive (slot))
             continue;
 
+        const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
+        const auto v = shapeModSource (raw, slot.curve);
+        slotOutputs[i] = slot.amount * v;
+
+        if (slot.destination == destAmp)
+            acc.ampFactor *= ampModulationFactor (slot.amount, v);
+        else if (slot.destination > 0 && slot.destination < numModDestinations)
+            acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+    }
+}
+/** The slots of a chunk that contribute, in slot order, found once per chunk. */
+struct ActiveModSlots
+{
+    int index[numModSlots] {};
+    int count = 0;
+    bool readsSource[numModSources] {}; ///< some active slot reads this source
+
+    void find (const ModSlot (&slots)[numModSlots]) noexcept
+    {
+        count = 0;
+        for (auto& reads : readsSource)
+            reads = false;
+
+        for (int i = 0; i < numModSlots; ++i)
+            if (isModSlotActive (slots[i]))
+            {
+                index[count++] = i;
+                if (slots[i].source >= 0 && slots[i].source < numModSources)
+                    readsSource[slots[i].source] = true;
+            }
+    }
+};
+
+/** evaluateModMatrix for the active slots alone, with the same results. It relies on what a
+    chunk keeps unchanged: every accumulator entry no active slot writes, and the output of
+    every inactive slot, must be 0 already (clear both once when the chunk starts). */
+inline void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active,
+                                    const float (&sourceValues)[numModSources], ModAccumulators& acc,
+                                    float (&slotOutputs)[numModSlots]) noexcept
+{
+    acc.ampFactor = 1.0f;
+    for (int k = 0; k < active.count; ++k)
+    {
+        const auto destination = slots[active.index[k]].destination;
+        if (destination > 0 && destination < numModDestinations)
+            acc.sum[destination] = 0.0f;
+    }
+
+    for (int k = 0; k < active.count; ++k)
+    {
+        const auto i = active.index[k];
+        const auto& slot = slots[i];
         const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
         const auto v = shapeModSource (raw, slot.curve);
         slotOutputs[i] = slot.amount * v;

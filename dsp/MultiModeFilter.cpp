@@ -1,6 +1,7 @@
 #include "dsp/MultiModeFilter.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/FastMath.h"
+#include "dsp/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,7 @@ constexpr float maxCutoffFractionOfRate = 0.45f;
 constexpr float minCutoffHz = 20.0f;
 
 constexpr double diodeLowCornerRadiansPerSecond = 188.49556; // 2 pi x 30 Hz
-constexpr float diodeLowCut = 0.6f;
-constexpr float diodeOutputTrim = 0.95f;
-constexpr float diodeNegativeKnee = 0.85f;
-constexpr float stateOutputTrim = 0.85f;
+using namespace filtercurve;
 
 /** tan(pi fc / sr). The cutoff is clamped below half the rate first, so float precision holds. */
 float prewarpedGain (float cutoffHz, double sampleRate) noexcept
@@ -156,11 +154,20 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
     {
         phase.centre = clampFilterCutoff (cutoffHz, phase.sampleRate);
         const auto corners = phaserCornerFrequencies (phase.centre, phase.sampleRate);
-        for (int i = 0; i < numPhaserStages; ++i)
+
+        // prewarpedGain of the six corners, four at a time.
+        float fractions[8] { 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f };
+        for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+            fractions[i] = static_cast<float> (static_cast<double> (corners[i]) / phase.sampleRate);
+
+        float coefficients[8];
+        for (int half = 0; half < 2; ++half)
         {
-            const float t = prewarpedGain (corners[(size_t) i], phase.sampleRate);
-            phase.a[(size_t) i] = (1.0f - t) / (1.0f + t);
+            const auto t = tanPi (Float4::load (fractions + 4 * half));
+            ((Float4 (1.0f) - t) / (Float4 (1.0f) + t)).store (coefficients + 4 * half);
         }
+        for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+            phase.a[i] = coefficients[i];
 
         cachedPhaserCutoffHz = cutoffHz;
         cachedRates[filterPhase] = phase.sampleRate;

@@ -22,6 +22,15 @@ inline constexpr float diodeFeedbackPerResonance = 4.2f;
 inline constexpr float stateFeedbackPerResonance = 0.95f;
 inline constexpr float phaseFeedbackPerResonance = 0.95f;
 
+/** Output trims and knees of the models. */
+namespace filtercurve
+{
+inline constexpr float diodeLowCut = 0.6f;       ///< share of the 30 Hz low state taken off the diode's output
+inline constexpr float diodeOutputTrim = 0.95f;
+inline constexpr float diodeNegativeKnee = 0.85f; ///< the diode's feedback saturates softer below zero
+inline constexpr float stateOutputTrim = 0.85f;
+} // namespace filtercurve
+
 /** Number of first-order all-pass sections of the "phase" model. */
 inline constexpr int numPhaserStages = 6;
 

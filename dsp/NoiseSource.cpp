@@ -1,4 +1,5 @@
 #include "dsp/NoiseSource.h"
+#include "dsp/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 constexpr double brownCornerHz = 16.0;
 constexpr float brownStepGain = 0.02f;
 constexpr float pinkOutputGain = 0.11f;
@@ -112,5 +112,83 @@ void NoiseSource::fill (float* destination, int numSamples) noexcept
     }
 
     state = generator;
+}
+
+void fillNoisePair (NoiseSource& left, NoiseSource& right, float* leftOut, float* rightOut, int numSamples) noexcept
+{
+#if ZELVANE_FLOAT4_SSE2
+    if (left.colour == right.colour && left.colour >= noiseWhite && left.colour < numNoiseColours)
+    {
+        // Lanes 0 and 1 are the two sources; 2 and 3 run a generator stuck at zero.
+        auto generator = _mm_setr_epi32 ((int) left.state, (int) right.state, 0, 0);
+        auto nextWhite = [&generator]
+        {
+            generator = _mm_xor_si128 (generator, _mm_slli_epi32 (generator, 13));
+            generator = _mm_xor_si128 (generator, _mm_srli_epi32 (generator, 17));
+            generator = _mm_xor_si128 (generator, _mm_slli_epi32 (generator, 5));
+            return Float4 (_mm_cvtepi32_ps (generator)) * Float4 (signedToUnit);
+        };
+        auto write = [leftOut, rightOut] (int i, Float4 value)
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, value.v);
+            leftOut[i] = lanes[0];
+            rightOut[i] = lanes[1];
+        };
+
+        if (left.colour == noiseWhite)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                write (i, nextWhite());
+        }
+        else if (left.colour == noisePink)
+        {
+            Float4 b[7];
+            for (int k = 0; k < 7; ++k)
+                b[k] = Float4 (left.pink[k], right.pink[k], 0.0f, 0.0f);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto w = nextWhite();
+                b[0] = Float4 (0.99886f) * b[0] + w * Float4 (0.0555179f);
+                b[1] = Float4 (0.99332f) * b[1] + w * Float4 (0.0750759f);
+                b[2] = Float4 (0.969f) * b[2] + w * Float4 (0.153852f);
+                b[3] = Float4 (0.8665f) * b[3] + w * Float4 (0.3104856f);
+                b[4] = Float4 (0.55f) * b[4] + w * Float4 (0.5329522f);
+                b[5] = Float4 (-0.7616f) * b[5] - w * Float4 (0.016898f);
+                write (i, (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * Float4 (0.5362f)) * Float4 (pinkOutputGain));
+                b[6] = w * Float4 (0.115926f);
+            }
+
+            for (int k = 0; k < 7; ++k)
+            {
+                left.pink[k] = b[k][0];
+                right.pink[k] = b[k][1];
+            }
+        }
+        else
+        {
+            auto level = Float4 (left.brown, right.brown, 0.0f, 0.0f);
+            const auto coefficient = Float4 (left.brownCoefficient, right.brownCoefficient, 0.0f, 0.0f);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto w = nextWhite();
+                level = Float4::clamp (level + (w - level) * coefficient + Float4 (brownStepGain) * w, Float4 (-1.0f), Float4 (1.0f));
+                write (i, level);
+            }
+            left.brown = level[0];
+            right.brown = level[1];
+        }
+
+        alignas (16) std::uint32_t states[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (states), generator);
+        left.state = states[0];
+        right.state = states[1];
+        return;
+    }
+#endif
+
+    left.fill (leftOut, numSamples);
+    right.fill (rightOut, numSamples);
 }
 } // namespace zelvane::dsp

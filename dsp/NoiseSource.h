@@ -64,4 +64,7 @@ public:
     float brown = 0.0f;                 ///< leaky integrator, always within -1..1
     float brownCoefficient = 0.0f;      ///< leak per sample, see brownNoiseCoefficient
 };
+/** left.fill and right.fill side by side in SIMD lanes, with the same values; both must have
+    the same colour (otherwise they simply fill one after the other). Audio thread. */
+void fillNoisePair (NoiseSource& left, NoiseSource& right, float* leftOut, float* rightOut, int numSamples) noexcept;
 } // namespace zelvane::dsp

@@ -53,9 +53,7 @@ void PdOscillator::prepare (double newSampleRate) noexcept
 float PdOscillator::nextDriftValue() noexcept
 {
     // The 48-bit linear congruential generator of drand48, top 32 bits of its state as 0..1.
-    constexpr std::uint64_t multiplier = 0x5DEECE66DULL;
-    constexpr std::uint64_t mask48 = (1ULL << 48) - 1;
-    driftRng = (driftRng * multiplier + 11ULL) & mask48;
+    driftRng = lcg48 (driftRng);
 
     // Rounded straight to float: the same value as rounding the exact double, and the cap
     // lands on the same float either way.

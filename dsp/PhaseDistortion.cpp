@@ -8,9 +8,7 @@ namespace zelvane::dsp
 {
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
-
-inline float fractionalPart (float x) noexcept { return x - std::floor (x); }
+constexpr auto twoPiFloat = static_cast<float> (twoPi);
 
 /** Phase that runs through the first half of the cosine cycle within the fraction m of the
     period and through the second half in the rest (saw and sinepulse): p plus the smaller of
@@ -39,7 +37,7 @@ std::array<float, numWaveShapes> computeLoudnessTable() noexcept
     for (int k = 0; k < loudnessPhaseCount; ++k)
     {
         const float p = (float) k / (float) loudnessPhaseCount;
-        const float v = std::cos (twoPi * (p + std::min ((1.0f - p) * 0.4949495f, p * 49.000004f)));
+        const float v = std::cos (twoPiFloat * (p + std::min ((1.0f - p) * 0.4949495f, p * 49.000004f)));
         referenceSum += (double) v * (double) v;
     }
     const double reference = std::sqrt (referenceSum / loudnessPhaseCount);

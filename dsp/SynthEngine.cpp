@@ -14,7 +14,7 @@ constexpr double smoothingSeconds = 0.005;
 constexpr double modelFadeSeconds = 0.005;   // at the oversampled rate
 constexpr double noteStartFadeSeconds = 0.003;
 
-// Defaults of the "filter" envelope group when the tree lacks it: attack, decay, sustain, release.
+// Defaults of the "filter" envelope group when the processor lacks it: attack, decay, sustain, release.
 constexpr float filterGroupFallback[4] = { 0.005f, 0.5f, 0.6f, 0.3f };
 
 juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
@@ -25,8 +25,7 @@ juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
 } // namespace
 
 //==============================================================================
-SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
-    : tree (&parameterTree)
+SynthEngine::SynthEngine()
 {
     // The loudness table is built on first use; make sure that is never the audio thread.
     juce::ignoreUnused (waveLoudnessTable());
@@ -34,7 +33,7 @@ SynthEngine::SynthEngine (juce::AudioProcessorValueTreeState& parameterTree)
 
 int SynthEngine::getLatencySamples() const noexcept
 {
-    return (int) oversampler.getLatencyInSamples();
+    return (int) std::lround (downsampler.getLatencyInHostSamples());
 }
 
 float SynthEngine::midiNoteToHz (float note) noexcept
@@ -60,16 +59,13 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     inverseOversampledRate = (float) (1.0 / rate2x);
     const auto chunkCapacity = juce::jmax (maximumBlockSize, minimumChunkSamples);
 
-    for (auto* osc : { &osc1L, &osc1R, &osc2L, &osc2R })
-        osc->prepare (rate2x);
+    oscillators.prepare (rate2x);
+    sub.prepare (rate2x);
 
-    for (auto* sub : { &subL, &subR })
-        sub->prepare (rate2x);
-
-    osc1L.driftRng = 0xA1A1A1A1u;
-    osc1R.driftRng = 0xA2A2A2A2u;
-    osc2L.driftRng = 0xB1B1B1B1u;
-    osc2R.driftRng = 0xB2B2B2B2u;
+    oscillators.seedDrift (PdOscillatorBank::osc1Left, 0xA1A1A1A1u);
+    oscillators.seedDrift (PdOscillatorBank::osc1Right, 0xA2A2A2A2u);
+    oscillators.seedDrift (PdOscillatorBank::osc2Left, 0xB1B1B1B1u);
+    oscillators.seedDrift (PdOscillatorBank::osc2Right, 0xB2B2B2B2u);
 
     const auto fadeLength = juce::jmax (1, (int) (rate2x * modelFadeSeconds + 0.5));
 
@@ -79,17 +75,13 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto* filter : { &filterL, &filterR, &twinFilterL, &twinFilterR, &cutoffCoefficients })
         filter->prepare (rate2x, fadeLength);
     // A prepared filter recomputes at the next setCutoff, which then copies to the stages.
+    lastCutoff = std::numeric_limits<float>::quiet_NaN();
 
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
 
     noiseL.prepare (sampleRate, 0xA1B2C3D4u);
     noiseR.prepare (sampleRate, 0xD4C3B2A1u);
-
-    osc1L.syncPartner = &osc2L;
-    osc2L.syncPartner = &osc1L;
-    osc1R.syncPartner = &osc2R;
-    osc2R.syncPartner = &osc1R;
 
     dcBlock2xL.prepare (rate2x, 15.0f);
     dcBlock2xR.prepare (rate2x, 15.0f);
@@ -101,16 +93,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     lfo.prepare (sampleRate, 0x010F010Fu);
 
-    oversampler.initProcessing ((size_t) chunkCapacity);
-    oversampler.reset();
-
-    // The voice renders straight into the oversampler's own 2x buffer. Its upward filter would
-    // only ever be fed silence (its state stays zero, and nothing downward reads it), so it runs
-    // once here, to hand out that buffer, which stays in place until the next initProcessing.
+    downsampler.reset();
     workBuffer.setSize (2, chunkCapacity);
     workBuffer.clear();
-    juce::dsp::AudioBlock<float> silence (workBuffer);
-    oversampledBlock = oversampler.processSamplesUp (silence);
+    oversampledBuffer.setSize (2, 2 * chunkCapacity);
+    oversampledBuffer.clear();
 
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
@@ -119,8 +106,6 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     noiseBlockR.assign ((size_t) (noiseDrawsPerHostSample * chunkCapacity), 0.0f);
 
     noteStartFade = { 0, juce::jmax (1, (int) (sampleRate * noteStartFadeSeconds + 0.5)) };
-
-    bindParameters();
 
     const auto rampSteps = (int) std::floor (smoothingSeconds * sampleRate);
     for (auto& smoother : smoothers)
@@ -139,15 +124,11 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
                    smoothers[smLfoPhase].getCurrentValue());
 }
 
-void SynthEngine::bindParameters()
+void SynthEngine::bind (const EngineParameters& parameters)
 {
-    if (tree == nullptr)
-        return;
-
-    params.bind (*tree);
-
-    if (auto* rateParameter = dynamic_cast<juce::RangedAudioParameter*> (tree->getParameter ("lfo1Rate")))
-        lfoRateRange = rateParameter->getNormalisableRange();
+    params = parameters;
+    if (params.hasLfoRateRange)
+        lfoRateRange = params.lfoRateRange;
 }
 
 //==============================================================================
@@ -200,7 +181,7 @@ void SynthEngine::pullSmoothedParameters()
 
 void SynthEngine::pullMatrixSlots()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numModSlots; ++i)
     {
         const auto& bound = params.slots[i];
         slots[i].source = readChoice (bound.source);
@@ -227,13 +208,11 @@ void SynthEngine::updateEnvelopeParameters()
                                smoothers[smFilterSustain].getCurrentValue(), smoothers[smFilterRelease].getCurrentValue() });
 
     const auto dcw1 = readAdsrGroup (params.osc1Dcw);
-    osc1L.dcwEnv.setParameters (dcw1);
-    osc1R.dcwEnv.setParameters (dcw1);
+    oscillators.dcwEnvelope (PdOscillatorBank::oscillator1).setParameters (dcw1);
     dcwModEnv1.setParameters (dcw1);
 
     const auto dcw2 = readAdsrGroup (params.osc2Dcw);
-    osc2L.dcwEnv.setParameters (dcw2);
-    osc2R.dcwEnv.setParameters (dcw2);
+    oscillators.dcwEnvelope (PdOscillatorBank::oscillator2).setParameters (dcw2);
     dcwModEnv2.setParameters (dcw2);
 }
 
@@ -245,25 +224,12 @@ void SynthEngine::updateModelsWithCrossfade()
 
     const auto shape1 = readChoice (params.osc1Wave);
     const auto shape2 = readChoice (params.osc2Wave);
-    for (auto* osc : { &osc1L, &osc1R })
-    {
-        osc->shape = shape1;
-        osc->loudness = loudnessOf (shape1);
-    }
-    for (auto* osc : { &osc2L, &osc2R })
-    {
-        osc->shape = shape2;
-        osc->loudness = loudnessOf (shape2);
-    }
+    oscillators.setShape (PdOscillatorBank::oscillator1, shape1, loudnessOf (shape1));
+    oscillators.setShape (PdOscillatorBank::oscillator2, shape2, loudnessOf (shape2));
 
-    const auto subMode = readChoice (params.subMode);
-    const auto subShape = readChoice (params.subWave);
-    for (auto* sub : { &subL, &subR })
-    {
-        sub->shapeMode = subMode;
-        sub->shape = subShape;
-        sub->loudness = loudnessOf (subShape);
-    }
+    sub.shapeMode = readChoice (params.subMode);
+    sub.shape = readChoice (params.subWave);
+    sub.loudness = loudnessOf (sub.shape);
 
     const auto driveModel = readChoice (params.driveMode);
     for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
@@ -301,8 +267,8 @@ void SynthEngine::applyNoteSettings()
 
     const auto sync1 = readRaw (params.syncOsc1) > 0.5f;
     const auto sync2 = readRaw (params.syncOsc2) > 0.5f;
-    osc1L.syncEnabled = osc1R.syncEnabled = sync1;
-    osc2L.syncEnabled = osc2R.syncEnabled = sync2;
+    oscillators.setSyncEnabled (PdOscillatorBank::oscillator1, sync1);
+    oscillators.setSyncEnabled (PdOscillatorBank::oscillator2, sync2);
 
     const auto driveModel = readChoice (params.driveMode);
     for (auto* drive : { &driveL, &driveR, &twinDriveL, &twinDriveR })
@@ -337,9 +303,8 @@ void SynthEngine::updateNoteTarget()
 
 void SynthEngine::resetPhases (float osc2Start)
 {
-    osc1L.phase = osc1R.phase = 0.0f;
-    osc2L.phase = osc2R.phase = osc2Start - std::floor (osc2Start);
-    subL.phase = subR.phase = 0.0f;
+    oscillators.setPhases (0.0f, osc2Start - std::floor (osc2Start));
+    sub.phase = 0.0f;
     lfo.resetPhase (0.0f);
 }
 
@@ -414,7 +379,8 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
 
     if (! legato)
     {
-        for (auto* env : { &osc1L.dcwEnv, &osc1R.dcwEnv, &osc2L.dcwEnv, &osc2R.dcwEnv,
+        for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
+                           &oscillators.dcwEnvelope (PdOscillatorBank::oscillator2),
                            &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
             env->noteOn();
     }
@@ -422,7 +388,8 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
 
 void SynthEngine::noteOff()
 {
-    for (auto* env : { &osc1L.dcwEnv, &osc1R.dcwEnv, &osc2L.dcwEnv, &osc2R.dcwEnv,
+    for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
+                       &oscillators.dcwEnvelope (PdOscillatorBank::oscillator2),
                        &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
         env->noteOff();
 

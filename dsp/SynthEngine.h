@@ -5,14 +5,15 @@
 #include "dsp/DspHelpers.h"
 #include "dsp/EngineParameters.h"
 #include "dsp/FastMath.h"
+#include "dsp/HalfBandDownsampler.h"
 #include "dsp/Lfo.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/ModulationTypes.h"
 #include "dsp/MultiModeFilter.h"
 #include "dsp/NoiseSource.h"
-#include "dsp/PdOscillator.h"
+#include "dsp/PdOscillatorBank.h"
+#include "dsp/StereoChain.h"
 #include "dsp/SubOscillator.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <atomic>
 #include <limits>
@@ -21,14 +22,17 @@
 namespace zelvane::dsp
 {
 /** The monophonic sound engine: one stereo phase-distortion voice rendered at twice the host rate
-    and brought back down by the framework's oversampler. Plain class, held by value by the
+    and brought back down through the framework's half-band filter. Plain class, held by value by the
     processor and driven only from the audio thread; prepare runs from prepareToPlay while
     processing is stopped. Takes no lock and allocates nothing outside prepare. */
 class SynthEngine
 {
 public:
-    /** Message thread (processor constructor). Keeps a pointer to the tree; binds nothing yet. */
-    explicit SynthEngine (juce::AudioProcessorValueTreeState& parameterTree);
+    SynthEngine();
+
+    /** Message thread, before prepare (the processor's constructor): the raw values the engine
+        reads, for as long as it lives. Until then every parameter reads as missing. */
+    void bind (const EngineParameters& parameters);
 
     /** Preparing thread (prepareToPlay), never while a block is processed. Sizes every buffer for
         max(maximumBlockSize, 64) samples, reseeds, rebinds the parameters and snaps the smoothers.
@@ -47,18 +51,19 @@ public:
         while the voice is silent, before prepare, or to a buffer without channels. */
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    /** Any thread. The oversampler's latency in whole host samples. */
+    /** Any thread. The voice's delay in whole host samples (rounded): the voice is written
+        at the oversampled rate, so only the way down delays it. */
     int getLatencySamples() const noexcept;
 
     std::atomic<float> modWheel { 0.0f };   ///< 0..1, written by the processor by atomic exchange
     std::atomic<float> aftertouch { 0.0f }; ///< 0..1, written by the processor by atomic exchange
     float pitchBend = 0.0f;                 ///< semitones, written by the processor (audio thread)
-    float tempoBpm = 120.0f;                ///< BPM, written once per block; not positive or not finite counts as 120
+    float tempoBpm = fallbackTempoBpm;      ///< BPM, written once per block; not positive or not finite counts as 120
     int currentNote = -1;                   ///< MIDI note of the sounding voice before the octave shift, -1 when released
 
     /** Per matrix slot: amount x shaped source value of the last host sample of the latest
         rendered chunk, 0 for an inactive slot. Written by the audio thread, read by the editor's timer without a lock. */
-    std::atomic<float> modSlotOutputs[4] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
+    std::atomic<float> modSlotOutputs[numModSlots] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:
     /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). The filter
@@ -107,7 +112,6 @@ private:
         float driveTrim = 1.0f, driveMix = 1.0f, filterMix = 1.0f;
     };
 
-    void bindParameters();
     void pullSmoothedParameters();
     void pullMatrixSlots();
     void snapSmoothers();
@@ -141,10 +145,8 @@ private:
 
     static float midiNoteToHz (float note) noexcept;
 
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-
-    PdOscillator osc1L, osc1R, osc2L, osc2R;
-    SubOscillator subL, subR;
+    PdOscillatorBank oscillators; ///< oscillator 1 and 2, left and right
+    SubOscillator sub;            ///< both sides' sub oscillator: they would always be equal
     DcBlocker dcBlock2xL, dcBlock2xR, dcBlock1xL, dcBlock1xR;
     DriveStage driveL, driveR;
     MultiModeFilter filterL, filterR;
@@ -152,16 +154,22 @@ private:
     DriveStage twinDriveL, twinDriveR;
     MultiModeFilter twinFilterL, twinFilterR;
 
+    /** Run driveL/driveR with filterL/filterR, and the twins, side by side within a chunk; the
+        stages hold their running state between chunks. */
+    StereoChain stereoChain, twinChain;
+    bool twinChainRunning = false;
+    Float4 dcBlock2xInput, dcBlock2xOutput, dcBlock2xCoefficient; ///< dcBlock2xL and R within a chunk
+
     /** Never processes audio: computes the cutoff coefficients once per host sample for all four
         filter stages, which copy them. */
     MultiModeFilter cutoffCoefficients;
+    float lastCutoff = std::numeric_limits<float>::quiet_NaN(); ///< what cutoffCoefficients was last asked for
+    bool lastPhaserRuns = false;
 
     juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
 
-    juce::dsp::Oversampling<float> oversampler {
-        2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false
-    };
+    HalfBandDownsampler downsampler;
 
     juce::SmoothedValue<float> smoothers[numLinearSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
@@ -183,7 +191,7 @@ private:
     Fade drivePositionFade, subRoutingFade;
     Fade noteStartFade; ///< fade-in after a note starts from silence, in host samples
 
-    ModSlot slots[4];
+    ModSlot slots[numModSlots];
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };
     float lastDivisionSource = -1.0f; ///< caches the sync-division lookup, which needs a pow
     float lastDivisionPosition = 0.5f;
@@ -254,7 +262,7 @@ private:
     static constexpr int noiseDrawsPerHostSample = 3;
 
     juce::AudioBuffer<float> workBuffer;
-    juce::dsp::AudioBlock<float> oversampledBlock; ///< the oversampler's 2x buffer, see prepare
+    juce::AudioBuffer<float> oversampledBuffer; ///< 2 channels x 2 chunk samples: the voice at the oversampled rate
     std::vector<float> ampGains, postNoiseL, postNoiseR;
     std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };

@@ -18,16 +18,6 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
     post = routing == 1 ? 1.0f : 0.0f;
 }
 
-/** Drive then filter (order 0) or filter then drive (order 1) for one channel. Forced inline:
-    it runs twice per oversampled sample and a call costs as much as its own arithmetic. */
-forcedinline float processChain (DriveStage& drive, MultiModeFilter& filter, int order, float x,
-                           float driveTrim, float driveMix, float filterMix) noexcept
-{
-    auto driveStep = [&] (float in) { return in + (drive.process (in) * driveTrim - in) * driveMix; };
-    auto filterStep = [&] (float in) { return in + (filter.process (in) - in) * filterMix; };
-
-    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
-}
 } // namespace
 
 float SynthEngine::nextLfoValue() noexcept
@@ -111,131 +101,168 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     settings.wideStereo = readChoice (params.stereoMode) == 0;
     settings.autoMakeup = readRaw (params.driveAutoMakeup) > 0.5f;
 
+    // Both sides' stages run side by side; the twins too while a drive-position crossfade runs
+    // (one starts only here, at a chunk start).
+    stereoChain.take (driveL, driveR, filterL, filterR);
+    dcBlock2xInput = Float4 (dcBlock2xL.lastInput, dcBlock2xR.lastInput, dcBlock2xL.lastInput, dcBlock2xR.lastInput);
+    dcBlock2xOutput = Float4 (dcBlock2xL.lastOutput, dcBlock2xR.lastOutput, dcBlock2xL.lastOutput, dcBlock2xR.lastOutput);
+    dcBlock2xCoefficient = Float4 (dcBlock2xL.coefficient, dcBlock2xR.coefficient, dcBlock2xL.coefficient, dcBlock2xR.coefficient);
+    twinChainRunning = drivePositionFade.remaining > 0;
+    if (twinChainRunning)
+        twinChain.take (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
+
     // Every oversampled sample of the chunk is written below, then brought down into workBuffer.
-    juce::dsp::AudioBlock<float> workBlock (workBuffer);
-    auto hostBlock = workBlock.getSubBlock (0, (size_t) n);
-    auto* upLeft = oversampledBlock.getChannelPointer (0);
-    auto* upRight = oversampledBlock.getChannelPointer (1);
+    auto* upLeft = oversampledBuffer.getWritePointer (0);
+    auto* upRight = oversampledBuffer.getWritePointer (1);
 
     // A chunk's noise in one go, in the order the voice consumes it: per host sample the
     // post-chain sample, then one per oversampled sample.
-    noiseL.fill (noiseBlockL.data(), noiseDrawsPerHostSample * n);
-    noiseR.fill (noiseBlockR.data(), noiseDrawsPerHostSample * n);
+    fillNoisePair (noiseL, noiseR, noiseBlockL.data(), noiseBlockR.data(), noiseDrawsPerHostSample * n);
 
     float sourceValues[numModSources] {};
-    float slotOutputs[4] {};
+    float slotOutputs[numModSlots] {};
     ModAccumulators mod;
+    ActiveModSlots activeSlots;
+    activeSlots.find (slots);
+    const auto lfoHeard = activeSlots.readsSource[sourceLfo1];
     SampleControls controls;
 
     SmoothedControls smoothed;
     startSmoothedControls (smoothed);
 
+    // When no smoother ramps, the pitch does not glide and no slot reads a source that moves
+    // within the chunk, every control but the two envelopes' holds still for the whole chunk:
+    // they are worked out in its first sample only (the later ones would repeat the same values).
+    const bool controlsHoldStill = ! smoothed.ramping && exactlyEqual ((targetNote - glideNote) * glideCoefficient, 0.0f)
+                                && ! activeSlots.readsSource[sourceLfo1] && ! activeSlots.readsSource[sourceDcwEnvOsc1]
+                                && ! activeSlots.readsSource[sourceDcwEnvOsc2];
+    float envelopeSemitones = 0.0f, driveAmount = 1.0f, resonance = 0.0f, outputGain = 0.0f, noisePostGain = 0.0f;
+
     for (int i = 0; i < n; ++i)
     {
-        stepSmoothedControls (smoothed);
-        glideNote += (targetNote - glideNote) * glideCoefficient;
+        const bool workOutControls = i == 0 || ! controlsHoldStill;
+        if (workOutControls)
+        {
+            stepSmoothedControls (smoothed);
+            glideNote += (targetNote - glideNote) * glideCoefficient;
+        }
+
         const auto filterEnvValue = filterEnv.getNextSample();
-        const auto wheel = smoothed[smModWheel];
-        const auto pressure = smoothed[smAftertouch];
         const auto dcwEnv1 = dcwModEnv1.getNextSample();
         const auto dcwEnv2 = dcwModEnv2.getNextSample();
 
         const auto lfoRate = smoothed[smLfoRate];
         const auto lfoPhase = smoothed[smLfoPhase];
         followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
-        const auto lfoDepth = smoothed[smLfoDepth];
-        const auto lfoValue = nextLfoValue();
-
-        sourceValues[sourceVelocity] = velocity;
-        sourceValues[sourceKey] = keyValue;
-        sourceValues[sourceModWheel] = wheel;
-        sourceValues[sourceAftertouch] = pressure;
-        sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
-        sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
-        sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
-
-        evaluateModMatrix (slots, sourceValues, mod, slotOutputs);
-
-        osc2PhaseMod = mod[destOsc2Phase];
-
-        // Pitch
-        const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
-        const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
-        const auto frequency = noteFrequency (glideNote) * ratio;
-
-        const auto detuneCents = smoothed[smOsc2Detune];
-        const auto detuneHz = smoothed[smOsc2DetuneHz];
-        float osc2LeftHz, osc2RightHz;
-
-        if (settings.hzDetune)
-        {
-            const auto h = detuneHz + mod[destOsc2DetuneHz];
-            osc2LeftHz = frequency + h;
-            osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
-        }
+        float lfoValue = 0.0f;
+        if (lfoHeard)
+            lfoValue = nextLfoValue();
         else
+            lfo.advance(); // nothing listens: only the phase moves on
+
+        if (workOutControls)
         {
-            const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
-            osc2LeftHz = frequency * k;
-            osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+            const auto wheel = smoothed[smModWheel];
+            const auto pressure = smoothed[smAftertouch];
+            const auto lfoDepth = smoothed[smLfoDepth];
+
+            sourceValues[sourceVelocity] = velocity;
+            sourceValues[sourceKey] = keyValue;
+            sourceValues[sourceModWheel] = wheel;
+            sourceValues[sourceAftertouch] = pressure;
+            sourceValues[sourceLfo1] = lfoValue * juce::jlimit (0.0f, 1.0f, lfoDepth + lfoDepthMod);
+            sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
+            sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
+
+            evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
+
+            osc2PhaseMod = mod[destOsc2Phase];
+
+            // Pitch
+            const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
+            const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
+            const auto frequency = noteFrequency (glideNote) * ratio;
+
+            const auto detuneCents = smoothed[smOsc2Detune];
+            const auto detuneHz = smoothed[smOsc2DetuneHz];
+            float osc2LeftHz, osc2RightHz;
+
+            if (settings.hzDetune)
+            {
+                const auto h = detuneHz + mod[destOsc2DetuneHz];
+                osc2LeftHz = frequency + h;
+                osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+            }
+            else
+            {
+                const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+                osc2LeftHz = frequency * k;
+                osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+            }
+
+            // The oscillators derive their increments from these (with drift) in nextSamples.
+            oscillators.setFrequencies (frequency, osc2LeftHz, osc2RightHz);
+            sub.increment = 0.5f * frequency * inverseOversampledRate;
+
+            // Oscillator shaping
+            const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
+            const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
+            const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
+            const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
+            oscillators.setShaping (dcw1, dcw2, width1, width2);
+            oscillators.setDriftAmount (juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]));
+
+            sub.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+
+            controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
+            controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
+            controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
+
+            // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
+            const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
+            const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
+            const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
+            controls.driveTrim = smoothed[smDriveGain] * makeUp;
+            controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
+            controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
+
+            driveAmount = driveGainForDb (appliedDb);
+            driveL.driveAmount = driveR.driveAmount = driveAmount;
+
+            envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
+            resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
+            outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
+
+            lfoRateMod = mod[destLfo1Rate];
+            lfoDepthMod = mod[destLfo1Depth];
+
+            // Noise: the routed share goes through drive and filter, the rest is added after them.
+            const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
+            const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
+            controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
+            noisePostGain = noiseRouting * noiseGain;
         }
-
-        // The oscillators derive their increments from these (with drift) in nextSample.
-        osc1L.frequency = osc1R.frequency = frequency;
-        osc2L.frequency = osc2LeftHz;
-        osc2R.frequency = osc2RightHz;
-        subL.increment = subR.increment = 0.5f * frequency * inverseOversampledRate;
-
-        // Oscillator shaping
-        const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
-        const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
-        osc1L.dcwDepth = osc1R.dcwDepth = dcw1;
-        osc2L.dcwDepth = osc2R.dcwDepth = dcw2;
-
-        const auto drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
-        osc1L.driftAmount = osc1R.driftAmount = osc2L.driftAmount = osc2R.driftAmount = drift;
-
-        subL.dcw = subR.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
-
-        const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
-        const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-        osc1L.pulseWidth = osc1R.pulseWidth = width1;
-        osc2L.pulseWidth = osc2R.pulseWidth = width2;
-
-        controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
-        controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
-        controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
-
-        // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
-        const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
-        const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
-        const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
-        controls.driveTrim = smoothed[smDriveGain] * makeUp;
-        controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
-        controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
-
-        const auto driveAmount = driveGainForDb (appliedDb);
-        const auto positionFading = drivePositionFade.remaining > 0;
-        driveL.driveAmount = driveR.driveAmount = driveAmount;
 
         // Filter
-        const auto envSemitones = (smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv])
-                                  * filterEnvValue + mod[destCutoff];
+        const auto positionFading = drivePositionFade.remaining > 0;
+        const auto envSemitones = envelopeSemitones * filterEnvValue + mod[destCutoff];
         const auto baseCutoff = smoothed.cutoff;
         const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
                                                                                : baseCutoff * cutoffRatio (envSemitones / 12.0f));
-        const auto resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
 
         // One coefficient computation per host sample, shared by every filter stage (the four
         // stages run at the same rate, so their coefficients for a cutoff are the same). The
         // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
         // coefficient whenever one changes, the twins while they run.
         const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
-        if (cutoffCoefficients.setCutoff (cutoff, phaserRuns))
+        if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
+            && cutoffCoefficients.setCutoff (cutoff, phaserRuns))
         {
             filterL.copyCoefficientsFrom (cutoffCoefficients);
             filterR.copyCoefficientsFrom (cutoffCoefficients);
         }
+        lastCutoff = cutoff;
+        lastPhaserRuns = phaserRuns;
         setFilterResonance (filterL, resonance);
         setFilterResonance (filterR, resonance);
 
@@ -250,17 +277,8 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         // Amplitude
         const auto ampValue = ampEnv.getNextSample();
-        const auto outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
         ampGains[(size_t) i] = outputGain * ampValue * mod.ampFactor;
 
-        lfoRateMod = mod[destLfo1Rate];
-        lfoDepthMod = mod[destLfo1Depth];
-
-        // Noise: the routed share goes through drive and filter, the rest is added after them.
-        const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
-        const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
-        controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
-        const auto noisePostGain = noiseRouting * noiseGain;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
         postNoiseL[(size_t) i] = noiseBlockL[noiseIndex] * noisePostGain;
         postNoiseR[(size_t) i] = noiseBlockR[noiseIndex] * noisePostGain;
@@ -268,11 +286,19 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         renderOversampledPair (upLeft, upRight, i, controls, settings);
     }
 
+    stereoChain.give (driveL, driveR, filterL, filterR);
+    dcBlock2xL.lastInput = dcBlock2xInput[0];
+    dcBlock2xR.lastInput = dcBlock2xInput[1];
+    dcBlock2xL.lastOutput = dcBlock2xOutput[0];
+    dcBlock2xR.lastOutput = dcBlock2xOutput[1];
+    if (twinChainRunning)
+        twinChain.give (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
+
     // The editor polls these far more slowly than chunks go by: the chunk's last sample will do.
-    for (int s = 0; s < 4; ++s)
+    for (int s = 0; s < numModSlots; ++s)
         modSlotOutputs[s].store (slotOutputs[s], std::memory_order_relaxed);
 
-    oversampler.processSamplesDown (hostBlock);
+    downsampler.process (upLeft, upRight, workBuffer.getWritePointer (0), workBuffer.getWritePointer (1), n);
 
     // Output stage at the host rate.
     const auto* voiceLeft = workBuffer.getReadPointer (0);
@@ -314,33 +340,31 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                          const ChunkSettings& settings)
 {
+    // The mix of each side adds its own oscillator first: left o1 then o2, right o2 then o1.
+    // Lanes: left, right, and the two again (the chain runs mirrored lanes).
+    const Float4 firstGains (controls.osc1Gain, controls.osc2Gain, controls.osc1Gain, controls.osc2Gain);
+    const Float4 secondGains (controls.osc2Gain, controls.osc1Gain, controls.osc2Gain, controls.osc1Gain);
+
     for (int half = 0; half < 2; ++half)
     {
-        // Order matters for hard sync: oscillator 2 sees oscillator 1's wrap of this sample.
-        const auto o1L = osc1L.nextSample();
-        const auto o1R = osc1R.nextSample();
-        const auto o2L = osc2L.nextSample();
-        const auto o2R = osc2R.nextSample();
-        const auto sL = subL.nextSample() * controls.subGain;
-        const auto sR = subR.nextSample() * controls.subGain;
+        const auto osc = oscillators.nextSamples();
+        const auto first = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
+                                           PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
+        const auto second = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
+                                            PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
+        const auto sL = sub.nextSample() * controls.subGain;
+        const auto sR = sL;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
-        const auto nL = noiseBlockL[noiseIndex] * controls.noisePreGain;
-        const auto nR = noiseBlockR[noiseIndex] * controls.noisePreGain;
+        const auto noise = Float4 (noiseBlockL[noiseIndex], noiseBlockR[noiseIndex], noiseBlockL[noiseIndex], noiseBlockR[noiseIndex])
+                         * Float4 (controls.noisePreGain);
 
-        float left, right;
-        if (settings.ringMode)
-        {
-            left = nL + (o1L * controls.osc1Gain) * (o2L * controls.osc2Gain);
-            right = nR + (o2R * controls.osc2Gain) * (o1R * controls.osc1Gain);
-        }
-        else
-        {
-            left = nL + o1L * controls.osc1Gain + o2L * controls.osc2Gain;
-            right = nR + o2R * controls.osc2Gain + o1R * controls.osc1Gain;
-        }
+        // The noise is never ring-modulated.
+        const auto mixed = settings.ringMode ? noise + first * second : noise + first + second;
 
-        left = dcBlock2xL.process (left);
-        right = dcBlock2xR.process (right);
+        // The DC blocker of each side.
+        const auto blocked = (mixed - dcBlock2xInput + dcBlock2xOutput) * dcBlock2xCoefficient;
+        dcBlock2xInput = mixed;
+        dcBlock2xOutput = flushDenormal (blocked);
 
         float subPre, subPost;
         subRoutingGains (subRouting, subPre, subPost);
@@ -355,30 +379,36 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
             --subRoutingFade.remaining;
         }
 
-        const auto inL = left + subPre * sL;
-        const auto inR = right + subPre * sR;
-        float outL, outR;
+        const auto in = blocked + Float4 (subPre * sL);
+        Float4 out;
 
         if (drivePositionFade.remaining <= 0)
         {
-            outL = processChain (driveL, filterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            outR = processChain (driveR, filterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            out = stereoChain.process (in, drivePosition, controls.driveTrim, controls.driveMix, controls.filterMix,
+                                       driveL, driveR, filterL, filterR);
         }
         else
         {
-            const auto oldL = processChain (driveL, filterL, previousDrivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto oldR = processChain (driveR, filterR, previousDrivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto newL = processChain (twinDriveL, twinFilterL, drivePosition, inL, controls.driveTrim, controls.driveMix, controls.filterMix);
-            const auto newR = processChain (twinDriveR, twinFilterR, drivePosition, inR, controls.driveTrim, controls.driveMix, controls.filterMix);
+            const auto old = stereoChain.process (in, previousDrivePosition, controls.driveTrim, controls.driveMix,
+                                                  controls.filterMix, driveL, driveR, filterL, filterR);
+            const auto incoming = twinChain.process (in, drivePosition, controls.driveTrim, controls.driveMix,
+                                                     controls.filterMix, twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
             const auto w = equalPowerWeights (drivePositionFade.remaining, drivePositionFade.length);
-            outL = oldL * w.oldWeight + newL * w.newWeight;
-            outR = oldR * w.oldWeight + newR * w.newWeight;
+            out = old * Float4 (w.oldWeight) + incoming * Float4 (w.newWeight);
 
             if (drivePositionFade.remaining-- == 1)
+            {
+                // The stages swap places, so their running state goes home first.
+                stereoChain.give (driveL, driveR, filterL, filterR);
+                twinChain.give (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
+                twinChainRunning = false;
                 finishDrivePositionFade();
+                stereoChain.take (driveL, driveR, filterL, filterR);
+            }
         }
 
+        const auto outL = out[0], outR = out[1];
         const auto position = 2 * index + half;
         upLeft[position] = outL + subPost * sL;
         upRight[position] = outR + subPost * sR;

@@ -1,4 +1,5 @@
 #include "processor/ZelvaneAudioProcessor.h"
+#include "processor/EngineBinding.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,9 +34,10 @@ float distinctNeighbour (float value) noexcept
 //==============================================================================
 ZelvaneAudioProcessor::ZelvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, &undoManager, "PARAMS", createParameterLayout()),
-      engine (apvts)
+      apvts (*this, &undoManager, "PARAMS", createParameterLayout())
 {
+    engine.bind (zelvane::bindEngineParameters (apvts));
+
     for (auto& entry : ccToParameter)
         entry.store (-1, std::memory_order_relaxed);
 

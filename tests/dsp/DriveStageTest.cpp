@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace zelvane::dsp;
@@ -49,6 +50,53 @@ TEST (DriveCurves, DiodeIsAsymmetricBoundedAndNeverOverflows)
 
     // Small signals pass with a gain close to the curve's small-signal slope, not silenced.
     EXPECT_GT (std::abs (diodeDriveCurve (1.0e-3f, 2.0f)), 1.0e-4f);
+}
+
+namespace
+{
+/** The diode pair written out in double: v + 0.1 (E(v) - 0.7 / E(v)) = a x / 2 with
+    E(v) = exp(clamp(v / 0.026, -30, 30)), two Newton steps from v = a x / 2, scaled by 1.8 / a. */
+double diodeReference (double x, double amount)
+{
+    const double u = amount * x / 2.0;
+    double v = u;
+    for (int step = 0; step < 2; ++step)
+    {
+        const double e = std::exp (std::clamp (v / 0.026, -30.0, 30.0));
+        v -= (v - u + 0.1 * (e - 0.7 / e)) / (1.0 + 0.1 / 0.026 * (e + 0.7 / e));
+    }
+    return 2.0 / amount * v * 0.9;
+}
+} // namespace
+
+TEST (DriveCurves, DiodeFollowsTheDiodePairAcrossItsRange)
+{
+    // How much it compresses: the whole transfer curve at three drives.
+    for (float db : { 6.0f, 12.0f, 24.0f })
+    {
+        const float amount = driveAmountForDb (db);
+        for (float x = -1.5f; x <= 1.5f; x += 0.0625f)
+            EXPECT_NEAR (diodeDriveCurve (x, amount), diodeReference (x, amount), 2.0e-5) << db << " dB, x " << x;
+    }
+
+    // Which harmonics it makes: strong odd ones from the clipping, and from the asymmetry even
+    // ones far above what a symmetric curve would leave (nothing but rounding, below -140 dB).
+    const float amount = driveAmountForDb (12.0f);
+    const auto in = sineWave (1000.0, 48000.0, 48000, 0.5f);
+    std::vector<float> out, reference;
+    for (float x : in)
+    {
+        out.push_back (diodeDriveCurve (x, amount));
+        reference.push_back ((float) diodeReference (x, amount));
+    }
+
+    const auto fundamental = toneAmplitude (reference, 1000.0, 48000.0, 24000);
+    for (int harmonic : { 2, 3, 4, 5 })
+    {
+        const auto expected = toneAmplitude (reference, 1000.0 * harmonic, 48000.0, 24000);
+        EXPECT_GT (expected, fundamental * (harmonic % 2 == 0 ? 1.0e-4 : 1.0e-2)) << harmonic;
+        EXPECT_NEAR (gainToDb (toneAmplitude (out, 1000.0 * harmonic, 48000.0, 24000) / expected), 0.0, 0.05) << harmonic;
+    }
 }
 
 TEST (DriveCurves, FoldUsesTheSineForEqualInputsAndStaysContinuousNearThem)

@@ -10,8 +10,6 @@ using namespace zelvane::dsp;
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925;
-
 /** Largest error of `approximation` against the double-precision `reference` over `count`
     evenly spaced points of [low, high] (both ends included), absolute or relative to the
     reference. The reference is the library function in double, so the figure is the

@@ -215,3 +215,16 @@ TEST (MultiModeFilter, BadInputDoesNotPoisonTheFilter)
     }
     EXPECT_EQ (filter.processModel (9, 0.25f), 0.25f);
 }
+
+TEST (MultiModeFilter, LadderPassBandFollowsItsInputGainAsResonanceRises)
+{
+    // Deep in the pass band the linear ladder's gain is (1 + k/2) / (1 + k) for feedback k: the
+    // input boost wins back part of what the feedback takes, from 0 dB without resonance to about
+    // -4.4 dB at full resonance.
+    for (float q : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+    {
+        const double k = ladderFeedbackPerResonance * q;
+        const double expectedDb = gainToDb ((1.0 + 0.5 * k) / (1.0 + k));
+        EXPECT_NEAR (measuredGainDb (filterLadder, 4000.0f, q, 50.0), expectedDb, 0.2) << "resonance " << q;
+    }
+}

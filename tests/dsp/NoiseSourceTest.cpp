@@ -87,3 +87,34 @@ TEST (NoiseSource, SeedsAndUnknownColours)
 
     EXPECT_EQ (peakAbs (renderNoise (5, 64)), 0.0f);
 }
+
+TEST (NoiseSource, PairFillGivesEachSourcesOwnSamples)
+{
+    for (int colour : { (int) noiseWhite, (int) noisePink, (int) noiseBrown, 7 })
+    {
+        NoiseSource single[2], paired[2];
+        const std::uint32_t seeds[] = { 0xA1B2C3D4u, 0xD4C3B2A1u };
+        for (int side = 0; side < 2; ++side)
+            for (auto* source : { &single[side], &paired[side] })
+            {
+                source->prepare (48000.0, seeds[side]);
+                source->setColour (colour);
+            }
+
+        // Two calls, so the states carried between them count too.
+        for (int call = 0; call < 2; ++call)
+        {
+            std::vector<float> expected[2], got[2];
+            for (int side = 0; side < 2; ++side)
+            {
+                expected[side].resize (777);
+                got[side].resize (777);
+                single[side].fill (expected[side].data(), 777);
+            }
+            fillNoisePair (paired[0], paired[1], got[0].data(), got[1].data(), 777);
+
+            for (int side = 0; side < 2; ++side)
+                EXPECT_EQ (got[side], expected[side]) << "colour " << colour << " side " << side << " call " << call;
+        }
+    }
+}

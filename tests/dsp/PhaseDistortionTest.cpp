@@ -7,7 +7,6 @@ using namespace zelvane::dsp;
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
 }
 
 TEST (PhaseDistortionWave, WithoutDcwTheCosineShapesAreAPlainCosine)

@@ -9,8 +9,6 @@ using namespace zelvane::dsp;
 namespace
 {
 constexpr double rate = 88200.0;
-constexpr double twoPi = 6.283185307179586;
-
 SubOscillator makeSub (int mode, int shape, float dcw, float hz)
 {
     SubOscillator sub;

@@ -1,4 +1,5 @@
 #include "dsp/SynthEngine.h"
+#include "processor/EngineBinding.h"
 #include "processor/ZelvaneAudioProcessor.h"
 #include "tests/support/ProcessorRender.h"
 #include "tests/support/SignalAnalysis.h"
@@ -16,6 +17,8 @@ constexpr double rate = 48000.0;
 class EngineDirect : public ::testing::Test
 {
 protected:
+    EngineDirect() { engine.bind (zelvane::bindEngineParameters (processor.apvts)); }
+
     void set (const juce::String& id, float plainValue) { setParameter (processor, id, plainValue); }
 
     /** Renders numSamples in calls of callSize samples into a fresh stereo buffer. */
@@ -29,7 +32,7 @@ protected:
     }
 
     ZelvaneAudioProcessor processor;
-    SynthEngine engine { processor.apvts };
+    SynthEngine engine;
 };
 
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -59,7 +62,8 @@ TEST_F (EngineDirect, AddsNothingBeforePrepareWhileSilentOrWithoutChannels)
     engine.noteOff(); // while silent: only currentNote changes
     EXPECT_EQ (engine.currentNote, -1);
 
-    SynthEngine fresh { processor.apvts };
+    SynthEngine fresh;
+    fresh.bind (zelvane::bindEngineParameters (processor.apvts));
     fresh.prepare (rate, 256);
     fresh.render (buffer, 0, 256);
     EXPECT_EQ (rmsLevel (buffer.getReadPointer (0), 0, 256), 0.25f);
@@ -98,7 +102,9 @@ TEST_F (EngineDirect, ChunkingAndCallSizesAreInaudible)
         return concatenate (first, second);
     };
 
-    SynthEngine reference { processor.apvts };
+    SynthEngine reference;
+
+    reference.bind (zelvane::bindEngineParameters (processor.apvts));
     const auto expected = play (reference, 512, 512, *this);
     ASSERT_GT (peakLevel (expected.getReadPointer (0), 0, 10000), 0.1f);
 
@@ -106,13 +112,15 @@ TEST_F (EngineDirect, ChunkingAndCallSizesAreInaudible)
     for (const auto& c : { Case { 256, 600 }, Case { 32, 64 }, Case { 32, 1000 }, Case { 512, 1 }, Case { 512, 7 },
                            Case { 4096, 4096 } })
     {
-        SynthEngine other { processor.apvts };
+        SynthEngine other;
+        other.bind (zelvane::bindEngineParameters (processor.apvts));
         const auto got = play (other, c.prepared, c.callSize, *this);
         EXPECT_LT (largestDifference (expected, got), 1.0e-5f) << "prepared " << c.prepared << " calls " << c.callSize;
     }
 
     // Re-preparing for a larger block re-sizes the engine's buffers.
-    SynthEngine grown { processor.apvts };
+    SynthEngine grown;
+    grown.bind (zelvane::bindEngineParameters (processor.apvts));
     grown.prepare (rate, 64);
     const auto got = play (grown, 4096, 4096, *this);
     EXPECT_LT (largestDifference (expected, got), 1.0e-5f);
@@ -131,7 +139,8 @@ TEST_F (EngineDirect, DamagedTempoRunsTheSyncedLfoAt120Bpm)
 
     auto play = [this] (float tempo)
     {
-        SynthEngine target { processor.apvts };
+        SynthEngine target;
+        target.bind (zelvane::bindEngineParameters (processor.apvts));
         target.prepare (rate, 512);
         target.tempoBpm = tempo;
         target.noteOn (57, 1.0f, false);
@@ -165,7 +174,8 @@ TEST_F (EngineDirect, AutoMakeUpFollowsTheClampedDrive)
 
     auto play = [this] (float wheel)
     {
-        SynthEngine target { processor.apvts };
+        SynthEngine target;
+        target.bind (zelvane::bindEngineParameters (processor.apvts));
         target.prepare (rate, 512);
         target.modWheel = wheel;
         target.noteOn (57, 1.0f, false);
@@ -183,7 +193,8 @@ TEST_F (EngineDirect, BadSampleRateKeepsTheEngineSilent)
 {
     for (double badRate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
     {
-        SynthEngine target { processor.apvts };
+        SynthEngine target;
+        target.bind (zelvane::bindEngineParameters (processor.apvts));
         target.prepare (badRate, 512);
         target.noteOn (69, 1.0f, false);
         const auto out = renderInCalls (target, 1024, 512);

@@ -1,4 +1,5 @@
 #include "dsp/SynthEngine.h"
+#include "processor/EngineBinding.h"
 #include "processor/ZelvaneAudioProcessor.h"
 #include "tests/support/ProcessorRender.h"
 #include "tests/support/SignalAnalysis.h"
@@ -67,7 +68,8 @@ TEST (EngineRobustness, LongTailsStayFreeOfSubnormals)
 {
     // A long quiet release through a nearly closed resonant filter: the tail decays for seconds.
     ZelvaneAudioProcessor processor;
-    zelvane::dsp::SynthEngine engine { processor.apvts };
+    zelvane::dsp::SynthEngine engine;
+    engine.bind (zelvane::bindEngineParameters (processor.apvts));
     for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
              { "ampRelease", 4.0f }, { "filterCutoff", 20.0f }, { "filterReso", 0.95f }, { "outputGain", -60.0f },
              { "osc1Level", -60.0f }, { "noiseLevel", -80.0f } })

@@ -250,7 +250,7 @@ TEST_F (EngineSound, LfoSlotWithoutDepthPublishesNothing)
     EXPECT_EQ (processor.engine.modSlotOutputs[2].load(), 0.0f);
 }
 
-TEST_F (EngineSound, ReportsTheOversamplerLatency)
+TEST_F (EngineSound, LatencyIsTheSameWholeNumberAtEveryRate)
 {
     const auto latency = processor.getLatencySamples();
     EXPECT_EQ (latency, processor.engine.getLatencySamples());

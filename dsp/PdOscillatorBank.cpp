@@ -1,0 +1,329 @@
+#include "dsp/PdOscillatorBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvane::dsp
+{
+namespace
+{
+// The same constants as the single oscillator's: drift smoothing at 0.3 Hz, up to 15 cents of
+// drift, phase bending faded out above 1/60 of the rate, pulse widths kept within 0.05..0.95.
+constexpr float driftCutoffRadiansPerSecond = 1.8849558f;
+constexpr float driftOctavesAtFullScale = 15.0f / 1200.0f;
+constexpr float depthLimitSlope = 60.0f;
+
+inline float safePulseWidth (float width) noexcept { return width > 0.05f ? std::min (width, 0.95f) : 0.05f; }
+
+inline Float4 safePulseWidth (Float4 width) noexcept
+{
+    return Float4::select (Float4 (0.05f) < width, Float4::min (width, Float4 (0.95f)), Float4 (0.05f));
+}
+
+/** polyBlep, four at a time. */
+inline Float4 polyBlep (Float4 t, Float4 dt) noexcept
+{
+    const auto x = t / dt;
+    const auto before = (Float4 (2.0f) * x - x * x) - Float4 (1.0f);
+    const auto y = (t - Float4 (1.0f)) / dt;
+    const auto after = (y * y + Float4 (2.0f) * y) + Float4 (1.0f);
+    const auto value = Float4::select (t < dt, before, Float4::select ((Float4 (1.0f) - dt) < t, after, Float4 (0.0f)));
+    return Float4::select (dt <= Float4 (0.0f), Float4 (0.0f), value);
+}
+
+/** wrapPhase, four at a time. */
+inline Float4 wrapPhase (Float4 x) noexcept
+{
+    constexpr float justBelowOne = 1.0f - 0x1.0p-24f;
+    x = x - Float4::floor (x);
+    x = Float4::select (Float4 (1.0f) <= x, Float4 (justBelowOne), x);
+    return Float4::select (Float4 (0.0f) <= x, x, Float4 (0.0f));
+}
+
+struct WaveSetups
+{
+    Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
+};
+
+inline Float4 compressedPhase (Float4 p, const WaveSetups& s) noexcept
+{
+    return p + Float4::select (p < s.corner, s.slopeBelow * p, s.slopeAbove * (Float4 (1.0f) - p));
+}
+
+/** phaseDistortionWave of one shape, four at a time, each lane with its own set-up. */
+Float4 waveOfShape (int shape, const WaveSetups& s, Float4 p) noexcept
+{
+    const Float4 one (1.0f), half (0.5f), two (2.0f);
+
+    switch (shape)
+    {
+        case saw:
+            return cos2Pi (compressedPhase (p, s));
+        case square:
+        {
+            const auto v = two * p + one;
+            const auto u = v - Float4::floor (v);
+            auto phi = u - Float4::min (s.narrowing * (one - u), u);
+            phi = Float4::select (half <= p, phi + one, phi);
+            return cos2Pi (half * phi);
+        }
+        case pulse:
+            return cos2Pi (p - Float4::min (s.narrowing * (one - p), p));
+        case sinePulse:
+            return cos2Pi (two * compressedPhase (p, s));
+        case halfSine:
+            return Float4::select (p < half, cos2Pi (p),
+                                   cos2Pi (Float4::min ((p - half) * half / s.corner + half, one)));
+        case resSaw:
+            return one - (half - half * cos2Pi (s.resonance * p)) * two * (one - p);
+        case resTriangle:
+        {
+            const auto window = Float4::select (p < half, two * p, two - two * p);
+            return window * (half * cos2Pi (s.resonance * p) + half) * two - one;
+        }
+        case resTrapezoid:
+            return sin2Pi (s.resonance * p) * Float4::min (two * (one - p), one);
+        case pwm:
+            return Float4::select (p < half, one, Float4 (-1.0f));
+        default:
+            return Float4 (0.0f);
+    }
+}
+
+/** Lanes 0 and 1 (oscillator 1) set. */
+inline Float4 firstPairMask() noexcept
+{
+    return Float4 (0.0f, 1.0f, 2.0f, 3.0f) < Float4 (2.0f);
+}
+} // namespace
+
+void PdOscillatorBank::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
+    phase = Float4 (0.0f);
+    driftState = Float4 (0.0f);
+
+    if (newSampleRate > 0.0)
+        for (auto& env : dcwEnv)
+            env.setSampleRate (newSampleRate);
+
+    driftCoefficient = std::clamp (driftCutoffRadiansPerSecond * inverseSampleRate, 0.0f, 1.0f);
+    driftNoiseGain = driftCoefficient > 0.0f ? std::sqrt ((2.0f - driftCoefficient) / (3.0f * driftCoefficient)) : 0.0f;
+    wrapped = Float4 (0.0f);
+    lastStart = lastIncrement = Float4 (0.0f);
+    pendingSyncCorrection = Float4 (0.0f);
+}
+
+void PdOscillatorBank::setPhases (float oscillator1Phase, float oscillator2Phase) noexcept
+{
+    phase = Float4 (oscillator1Phase, oscillator1Phase, oscillator2Phase, oscillator2Phase);
+}
+
+void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noexcept
+{
+    if (shape[(size_t) pair] != newShape)
+        setupsValid = false;
+
+    shape[(size_t) pair] = newShape;
+    const auto other = loudness[pair == oscillator1 ? 2 : 0];
+    loudness = pair == oscillator1 ? Float4 (newLoudness, newLoudness, other, other)
+                                   : Float4 (other, other, newLoudness, newLoudness);
+}
+
+float PdOscillatorBank::nextDriftValue (int lane) noexcept
+{
+    auto& rng = driftRng[(size_t) lane];
+    rng = lcg48 (rng);
+    const float unit = std::min ((float) (std::uint32_t) (rng >> 16) * 0x1.0p-32f, (float) 0.9999999);
+    return unit * 2.0f - 1.0f;
+}
+
+float PdOscillatorBank::wrapFractionOf (float start, float increment) noexcept
+{
+    // The single oscillator's rule, for a cycle that began inside the sample from start.
+    const float advanced = start + increment;
+    if (advanced >= 1.0f)
+        return increment > 0.0f ? std::clamp (1.0f - (advanced - 1.0f) / increment, 0.0f, 1.0f) : 0.0f;
+    if (advanced < 0.0f)
+        return std::clamp (start / -increment, 0.0f, 1.0f);
+    return 0.0f;
+}
+
+float PdOscillatorBank::rawWave (int lane, float atPhase, float dcw) noexcept
+{
+    if (shapeOfLane (lane) == pwm)
+        return atPhase < safePulseWidth (pulseWidth[lane]) ? 1.0f : -1.0f;
+
+    return phaseDistortionWave (makePdWaveSetup (shapeOfLane (lane), dcw, resonanceRatio), atPhase);
+}
+
+void PdOscillatorBank::syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases,
+                                 LaneSync& sync) noexcept
+{
+    const float fraction = std::clamp (partnerWrapFraction, 0.0f, 1.0f);
+    const float dcw = effectiveDcw[lane];
+    const float before = rawWave (lane, phases[lane], dcw);
+    phases[lane] = dsp::wrapPhase ((1.0f - fraction) * laneIncrement);
+    sync.jump = rawWave (lane, phases[lane], dcw) - before;
+    sync.restartDistance = 1.0f - fraction;
+    sync.synced = true;
+}
+
+void PdOscillatorBank::remakeSetups (Float4 dcw) noexcept
+{
+    float dcwLanes[numLanes], c[numLanes], below[numLanes], above[numLanes], narrow[numLanes], res[numLanes];
+    dcw.store (dcwLanes);
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        // A pair shares its DCW unless drift moves one side across the depth limit.
+        const auto setup = (lane & 1) != 0 && exactlyEqual (dcwLanes[lane], dcwLanes[lane - 1])
+                               ? PdWaveSetup { shapeOfLane (lane), res[lane - 1], c[lane - 1], below[lane - 1], above[lane - 1], narrow[lane - 1] }
+                               : makePdWaveSetup (shapeOfLane (lane), dcwLanes[lane], resonanceRatio);
+        c[lane] = setup.corner;
+        below[lane] = setup.slopeBelow;
+        above[lane] = setup.slopeAbove;
+        narrow[lane] = setup.narrowing;
+        res[lane] = setup.resonance;
+    }
+    setupDcw = dcw;
+    corner = Float4::load (c);
+    slopeBelow = Float4::load (below);
+    slopeAbove = Float4::load (above);
+    narrowing = Float4::load (narrow);
+    resonance = Float4::load (res);
+    setupsValid = true;
+}
+
+Float4 PdOscillatorBank::waveOfPairs (Float4 atPhase) const noexcept
+{
+    const WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
+    const auto first = waveOfShape (shape[0], setups, atPhase);
+    if (shape[0] == shape[1])
+        return first;
+
+    return Float4::select (firstPairMask(), first, waveOfShape (shape[1], setups, atPhase));
+}
+
+Float4 PdOscillatorBank::nextSamples() noexcept
+{
+    // Phase steps, with the slow random pitch wander of each lane when drift is on.
+    auto step = frequency * Float4 (inverseSampleRate);
+    if (driftAmount > 0.0f)
+    {
+        const Float4 noise (nextDriftValue (osc1Left), nextDriftValue (osc1Right),
+                            nextDriftValue (osc2Left), nextDriftValue (osc2Right));
+        driftState = driftState + (noise * Float4 (driftNoiseGain) - driftState) * Float4 (driftCoefficient);
+        driftState = Float4::clamp (driftState, Float4 (-1.0f), Float4 (1.0f));
+
+        // exp2Small of each lane's drift in octaves.
+        const auto y = Float4 (driftAmount) * driftState * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
+        const auto factor = Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
+        step = step * factor;
+    }
+    const auto increment = Float4::select (Float4::isFinite (step), step, Float4 (0.0f));
+    const auto stepSize = Float4::abs (increment);
+
+    // Hard sync, the rare case, lane by lane: oscillator 1 follows oscillator 2's wrap of the
+    // sample before; oscillator 2 follows oscillator 1's wrap in this very sample.
+    LaneSync sync[numLanes];
+    const bool anySync = syncEnabled[0] || syncEnabled[1];
+    if (anySync)
+    {
+        float phases[numLanes], increments[numLanes];
+        phase.store (phases);
+        increment.store (increments);
+
+        const auto wrapBits = wrapped.maskBits();
+        if (syncEnabled[oscillator1])
+            for (int lane : { osc1Left, osc1Right })
+                if (((wrapBits >> (lane + 2)) & 1) != 0)
+                    syncLane (lane, wrapFractionOf (lastStart[lane + 2], lastIncrement[lane + 2]), increments[lane], phases, sync[lane]);
+
+        if (syncEnabled[oscillator2])
+            for (int lane : { osc2Left, osc2Right })
+            {
+                // Where oscillator 1 of this side ends this sample.
+                const float start = phases[lane - 2], inc = increments[lane - 2];
+                const float advanced = start + inc;
+                if (advanced >= 1.0f || advanced < 0.0f)
+                    syncLane (lane, wrapFractionOf (start, inc), increments[lane], phases, sync[lane]);
+            }
+
+        phase = Float4::load (phases);
+    }
+
+    // DCW from the pair's envelope, faded out towards high pitches.
+    const auto env1 = dcwEnv[oscillator1].getNextSample();
+    const auto env2 = dcwEnv[oscillator2].getNextSample();
+    const auto envelopeDcw = Float4::clamp (Float4 (env1, env1, env2, env2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
+    const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
+    effectiveDcw = Float4::min (limit, envelopeDcw);
+
+    // The wave. "pwm" is a square with band-limited edges at the cycle start and at the pulse
+    // width; a pair on another shape reads the phase-distortion wave.
+    const bool pwm1 = shape[oscillator1] == pwm, pwm2 = shape[oscillator2] == pwm;
+    Float4 value;
+    if (! pwm1 || ! pwm2)
+    {
+        updateSetups (effectiveDcw);
+        value = waveOfPairs (phase);
+    }
+    if (pwm1 || pwm2)
+    {
+        const auto width = safePulseWidth (pulseWidth);
+        const auto sinceFalling = phase - width;
+        const auto sinceFallingEdge = Float4::select (sinceFalling < Float4 (0.0f), sinceFalling + Float4 (1.0f), sinceFalling);
+        auto square = Float4::select (phase < width, Float4 (1.0f), Float4 (-1.0f)) + Float4 (2.0f) * width - Float4 (1.0f)
+                    - polyBlep (sinceFallingEdge, stepSize);
+
+        // After a sync restart the step at the cycle start is the sync step, corrected below.
+        const auto risingEdge = polyBlep (phase, stepSize);
+        const Float4 notSynced (sync[0].synced ? 0.0f : -1.0f, sync[1].synced ? 0.0f : -1.0f,
+                                sync[2].synced ? 0.0f : -1.0f, sync[3].synced ? 0.0f : -1.0f);
+        square = Float4::select (notSynced < Float4 (0.0f), square + risingEdge, square);
+
+        if (pwm1 && pwm2)
+            value = square;
+        else
+            value = Float4::select (firstPairMask(), pwm1 ? square : value, pwm1 ? value : square);
+    }
+    value = value * loudness + pendingSyncCorrection;
+    pendingSyncCorrection = Float4 (0.0f);
+
+    // Band-limit the sync steps: this sample gets the residual before the step, the next one
+    // the residual after it.
+    if (anySync)
+    {
+        float values[numLanes], pending[numLanes] {};
+        value.store (values);
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            if (! sync[lane].synced || ! (std::abs (sync[lane].jump) > 1.0e-9f))
+                continue;
+
+            const float scaledJump = sync[lane].jump * loudness[lane];
+            const float d = sync[lane].restartDistance;
+            values[lane] += scaledJump * (0.5f * d * d - 1.0f);
+            pending[lane] = -0.5f * scaledJump * (1.0f - d) * (1.0f - d);
+        }
+        value = Float4::load (values);
+        pendingSyncCorrection = Float4::load (pending);
+    }
+
+    // Advance, wrapping in either direction; most samples wrap nowhere.
+    lastStart = phase;
+    lastIncrement = increment;
+    const auto advanced = phase + increment;
+    wrapped = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
+    if (wrapped.maskBits() == 0)
+    {
+        phase = advanced;
+        return value;
+    }
+
+    phase = Float4::select (wrapped, wrapPhase (advanced), advanced);
+
+    return value;
+}
+} // namespace zelvane::dsp

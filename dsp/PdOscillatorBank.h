@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dsp/Float4.h"
+#include "dsp/PhaseDistortion.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <cstdint>
+
+namespace zelvane::dsp
+{
+/** The voice's four phase-distortion oscillators (1 and 2, left and right) computed side by side
+    in SIMD lanes. Each lane gives exactly the samples a PdOscillator with the same settings would
+    give, with the hard-sync pairing of the voice (oscillator 1 and 2 of a side are each other's
+    partners; oscillator 2 sees oscillator 1's wrap of the same sample, oscillator 1 sees
+    oscillator 2's of the sample before). The two oscillators of one number share their shape,
+    DCW depth, pulse width, sync switch and DCW envelope (both sides always run the same one, so
+    it is stepped once). A value type owned by the engine: prepare on the preparing thread, the
+    rest on the audio thread; nothing allocates. */
+class PdOscillatorBank
+{
+public:
+    enum Lane : int { osc1Left = 0, osc1Right, osc2Left, osc2Right, numLanes };
+
+    /** Oscillator 1 (lanes 0 and 1) or 2 (lanes 2 and 3). */
+    enum Pair : int { oscillator1 = 0, oscillator2, numPairs };
+
+    /** Sets the rate (the oversampled rate, Hz) and clears phases, drift and sync state; hands the
+        rate to both DCW envelopes. */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Seeds a lane's 48-bit drift generator. */
+    void seedDrift (int lane, std::uint64_t seed) noexcept { driftRng[(size_t) lane] = seed; }
+
+    /** Oscillator 1's phase (both sides) and oscillator 2's (both sides), 0..1. */
+    void setPhases (float oscillator1Phase, float oscillator2Phase) noexcept;
+
+    /** Frequencies in Hz per lane (negative runs a cycle backwards). Per host sample. */
+    void setFrequencies (float osc1Hz, float osc2LeftHz, float osc2RightHz) noexcept
+    {
+        frequency = Float4 (osc1Hz, osc1Hz, osc2LeftHz, osc2RightHz);
+    }
+
+    /** DCW depths (0..1) and pulse widths (0.05..0.95) of oscillator 1 and 2. Per host sample. */
+    void setShaping (float dcw1, float dcw2, float width1, float width2) noexcept
+    {
+        dcwDepth = Float4 (dcw1, dcw1, dcw2, dcw2);
+        pulseWidth = Float4 (width1, width1, width2, width2);
+    }
+
+    /** Drift amount 0..1 of all four. Per host sample. */
+    void setDriftAmount (float amount) noexcept { driftAmount = amount; }
+
+    /** Shape (WaveShape) and its loudness gain of one pair. Per chunk. */
+    void setShape (int pair, int newShape, float newLoudness) noexcept;
+
+    /** Hard sync of one pair to its partners. At note-on. */
+    void setSyncEnabled (int pair, bool enabled) noexcept { syncEnabled[(size_t) pair] = enabled; }
+
+    /** The DCW envelope of one pair (0..1), run at the oscillators' rate. */
+    juce::ADSR& dcwEnvelope (int pair) noexcept { return dcwEnv[(size_t) pair]; }
+
+    /** One sample of all four oscillators, in Lane order. */
+    Float4 nextSamples() noexcept;
+
+    /** Per lane: the phase (0..1) and the DCW used in the latest sample (after the depth limit). */
+    float phaseOf (int lane) const noexcept { return phase[lane]; }
+    float effectiveDcwOf (int lane) const noexcept { return effectiveDcw[lane]; }
+
+private:
+    struct LaneSync
+    {
+        bool synced = false;
+        float jump = 0.0f;
+        float restartDistance = 0.0f;
+    };
+
+    int shapeOfLane (int lane) const noexcept { return shape[(size_t) (lane / 2)]; }
+    float rawWave (int lane, float atPhase, float dcw) noexcept;
+    static float wrapFractionOf (float start, float increment) noexcept;
+    float nextDriftValue (int lane) noexcept;
+    void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
+    /** Remakes the lanes' wave set-ups when a DCW or shape has changed (mostly neither has). */
+    void updateSetups (Float4 dcw) noexcept
+    {
+        if (! setupsValid || Float4::equal (dcw, setupDcw).maskBits() != 0xf)
+            remakeSetups (dcw);
+    }
+    void remakeSetups (Float4 dcw) noexcept;
+    Float4 waveOfPairs (Float4 atPhase) const noexcept;
+
+    double sampleRate = 44100.0;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    Float4 phase, frequency, dcwDepth { 1.0f }, pulseWidth { 0.5f }, loudness { 1.0f };
+    std::array<int, numPairs> shape {};
+    std::array<bool, numPairs> syncEnabled {};
+    std::array<juce::ADSR, numPairs> dcwEnv;
+
+    std::array<std::uint64_t, numLanes> driftRng { 0x5EED, 0x5EED, 0x5EED, 0x5EED };
+    Float4 driftState;
+    float driftCoefficient = 0.0f, driftNoiseGain = 0.0f, driftAmount = 0.0f;
+
+    Float4 wrapped;      ///< lane mask: the phase crossed a cycle start in the latest sample
+    Float4 lastStart, lastIncrement; ///< phase and step of the latest sample, for its wrap fraction
+    Float4 pendingSyncCorrection;
+    Float4 effectiveDcw;
+
+    // The wave set-up of each lane for its shape and the DCW it was made for.
+    Float4 setupDcw { -1.0f };
+    Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
+    bool setupsValid = false;
+};
+} // namespace zelvane::dsp

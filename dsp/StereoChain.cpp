@@ -1,0 +1,262 @@
+#include "dsp/StereoChain.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace zelvane::dsp
+{
+namespace
+{
+
+/** Lanes 2 and 3 mirror the two sides, so they never take a path the sides do not take. */
+inline Float4 pairOf (float left, float right) noexcept { return { left, right, left, right }; }
+
+inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
+{
+    const auto v = (in - s) * bigG;
+    const auto out = v + s;
+    s = flushDenormal (out + v);
+    return out;
+}
+
+inline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s1, Float4 s2, Float4 s3, Float4 s4) noexcept
+{
+    return (Float4 (g.bigGCubed) * s1 + Float4 (g.bigGSquared) * s2 + Float4 (g.bigG) * s3 + s4) * Float4 (g.inverseOnePlusG);
+}
+
+inline Float4 saturatedFeedback (float k, Float4 s) noexcept
+{
+    return k > 0.0f ? Float4 (k) * tanhFast (s) : Float4 (0.0f);
+}
+
+/** Where a lane's result is not finite its states restart and it gives 0, as in the stage. */
+inline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexcept
+{
+    const auto finite = Float4::isFinite (y);
+    if (finite.maskBits() == 0xf)
+        return y;
+
+    for (auto* state : states)
+        *state = Float4::select (finite, *state, Float4 (0.0f));
+    return Float4::select (finite, y, Float4 (0.0f));
+}
+
+inline Float4 crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) noexcept
+{
+    const auto weights = equalPowerWeights (remaining, length);
+    return outgoing * Float4 (weights.oldWeight) + incoming * Float4 (weights.newWeight);
+}
+} // namespace
+
+void StereoChain::take (const DriveStage& driveLeft, const DriveStage& driveRight,
+                        const MultiModeFilter& filterLeft, const MultiModeFilter& filterRight) noexcept
+{
+    const auto& l = filterLeft;
+    const auto& r = filterRight;
+    lastInput = pairOf (driveLeft.lastInput, driveRight.lastInput);
+    foldMemoryValid = false;
+    s1 = pairOf (l.ladder.s1, r.ladder.s1); s2 = pairOf (l.ladder.s2, r.ladder.s2);
+    s3 = pairOf (l.ladder.s3, r.ladder.s3); s4 = pairOf (l.ladder.s4, r.ladder.s4);
+    d1 = pairOf (l.diode.d1, r.diode.d1); d2 = pairOf (l.diode.d2, r.diode.d2);
+    d3 = pairOf (l.diode.d3, r.diode.d3); d4 = pairOf (l.diode.d4, r.diode.d4);
+    lowState = pairOf (l.diode.lowState, r.diode.lowState);
+    t1 = pairOf (l.state.t1, r.state.t1); t2 = pairOf (l.state.t2, r.state.t2);
+    t3 = pairOf (l.state.t3, r.state.t3); t4 = pairOf (l.state.t4, r.state.t4);
+    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+        z[i] = pairOf (l.phase.z[i], r.phase.z[i]);
+    phaserLastOutput = pairOf (l.phase.lastOutput, r.phase.lastOutput);
+}
+
+void StereoChain::give (DriveStage& driveLeft, DriveStage& driveRight,
+                        MultiModeFilter& filterLeft, MultiModeFilter& filterRight) const noexcept
+{
+    auto& l = filterLeft;
+    auto& r = filterRight;
+    driveLeft.lastInput = lastInput[0]; driveRight.lastInput = lastInput[1];
+    l.ladder.s1 = s1[0]; l.ladder.s2 = s2[0]; l.ladder.s3 = s3[0]; l.ladder.s4 = s4[0];
+    r.ladder.s1 = s1[1]; r.ladder.s2 = s2[1]; r.ladder.s3 = s3[1]; r.ladder.s4 = s4[1];
+    l.diode.d1 = d1[0]; l.diode.d2 = d2[0]; l.diode.d3 = d3[0]; l.diode.d4 = d4[0]; l.diode.lowState = lowState[0];
+    r.diode.d1 = d1[1]; r.diode.d2 = d2[1]; r.diode.d3 = d3[1]; r.diode.d4 = d4[1]; r.diode.lowState = lowState[1];
+    l.state.t1 = t1[0]; l.state.t2 = t2[0]; l.state.t3 = t3[0]; l.state.t4 = t4[0];
+    r.state.t1 = t1[1]; r.state.t2 = t2[1]; r.state.t3 = t3[1]; r.state.t4 = t4[1];
+    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+    {
+        l.phase.z[i] = z[i][0];
+        r.phase.z[i] = z[i][1];
+    }
+    l.phase.lastOutput = phaserLastOutput[0];
+    r.phase.lastOutput = phaserLastOutput[1];
+}
+
+Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMix, float filterMix,
+                             DriveStage& driveLeft, DriveStage& driveRight,
+                             MultiModeFilter& filterLeft, MultiModeFilter& filterRight) noexcept
+{
+    auto driveStep = [&] (Float4 in) { return in + (drive (in, driveLeft, driveRight) * Float4 (driveTrim) - in) * Float4 (driveMix); };
+    auto filterStep = [&] (Float4 in) { return in + (filter (in, filterLeft, filterRight) - in) * Float4 (filterMix); };
+
+    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
+}
+
+//==============================================================================
+forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& right) noexcept
+{
+    const auto amount = left.driveAmount;
+    if (left.fadeRemaining <= 0)
+    {
+        const auto y = driveModel (left.model, x, amount);
+        lastInput = x;
+        return y;
+    }
+
+    const auto incoming = driveModel (left.model, x, amount);
+    const auto outgoing = driveModel (left.previousModel, x, amount);
+    const auto y = crossfade (outgoing, incoming, left.fadeRemaining, left.fadeLength);
+    lastInput = x;
+    --left.fadeRemaining;
+    --right.fadeRemaining;
+    return y;
+}
+
+Float4 StereoChain::driveModel (int model, Float4 x, float amount) noexcept
+{
+    if (amount <= drivecurve::unityAmountLimit)
+        return x;
+
+    switch (model)
+    {
+        case driveSoft:
+            return tanhFast (Float4 (amount) * x) / Float4 (amount);
+
+        case driveDiode:
+        {
+            const auto u = Float4 (amount) * x * Float4 (0.5f);
+            auto v = u;
+            for (int step = 0; step < 2; ++step)
+            {
+                const auto e = expFast (Float4::clamp (v * Float4 (drivecurve::inverseThermalVoltage), Float4 (-drivecurve::diodeExponentLimit),
+                                                       Float4 (drivecurve::diodeExponentLimit)));
+                const auto reverse = Float4 (drivecurve::diodeAsymmetry) / e;
+                v = v - (v - u + Float4 (drivecurve::diodeScale) * (e - reverse)) / (Float4 (1.0f) + Float4 (drivecurve::diodeDerivativeScale) * (e + reverse));
+            }
+            return Float4 (2.0f / std::max (amount, 1.0f)) * v * Float4 (drivecurve::diodeOutputTrim);
+        }
+
+        case driveFold:
+        {
+            const Float4 k ((amount - 1.0f) * drivecurve::foldGainPerDrive + 1.0f);
+            const auto u = k * x;
+            const auto u1 = k * lastInput;
+            const auto difference = u - u1;
+
+            // cos (k x[n-1]) is the cosine the previous sample took, unless the drive has moved.
+            const auto cosU1 = foldMemoryValid && Float4::equal (u1, foldArgument).maskBits() == 0xf ? foldCosine : cosRadians (u1);
+            const auto cosU = cosRadians (u);
+            foldArgument = u;
+            foldCosine = cosU;
+            foldMemoryValid = true;
+            auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
+
+            // Equal inputs take the sine itself (rare: the signal standing still).
+            const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);
+            if (const auto bits = close.maskBits(); bits != 0)
+            {
+                float out[4], in[4];
+                y.store (out);
+                u.store (in);
+                for (int lane = 0; lane < 4; ++lane)
+                    if (((bits >> lane) & 1) != 0)
+                        out[lane] = drivecurve::foldOutputLevel * std::sin (in[lane]);
+                y = Float4::load (out);
+            }
+            return y;
+        }
+
+        default:
+            return x;
+    }
+}
+
+//==============================================================================
+forcedinline Float4 StereoChain::filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept
+{
+    if (left.fadeRemaining <= 0)
+        return filterModel (left.model, x, left);
+
+    const auto incoming = filterModel (left.model, x, left);
+    const auto outgoing = filterModel (left.previousModel, x, left);
+    const auto y = crossfade (outgoing, incoming, left.fadeRemaining, left.fadeLength);
+    --left.fadeRemaining;
+    --right.fadeRemaining;
+    return y;
+}
+
+forcedinline Float4 StereoChain::filterModel (int model, Float4 x, const MultiModeFilter& settings) noexcept
+{
+    switch (model)
+    {
+        case filterLadder: return ladder (x, settings.ladder);
+        case filterDiode:  return diode (x, settings.diode);
+        case filterState:  return cascade (x, settings.state);
+        case filterPhase:  return phaser (x, settings.phase);
+        default:           return x;
+    }
+}
+
+Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
+{
+    const Float4 bigG (m.gains.bigG);
+    const auto s = feedbackEstimate (m.gains, s1, s2, s3, s4);
+    const auto in = Float4 (1.0f + 0.5f * m.k) * x - saturatedFeedback (m.k, s);
+    const auto y = onePole (onePole (onePole (onePole (in, s1, bigG), s2, bigG), s3, bigG), s4, bigG);
+    return keepFinite (y, { &s1, &s2, &s3, &s4 });
+}
+
+Float4 StereoChain::diode (Float4 x, const MultiModeFilter::Diode& m) noexcept
+{
+    const Float4 bigG (m.gains.bigG);
+    const auto s = feedbackEstimate (m.gains, d1, d2, d3, d4);
+    const auto positive = Float4 (0.0f) <= s;
+    const auto knee = Float4::select (positive, Float4 (1.0f), Float4 (filtercurve::diodeNegativeKnee));
+    const auto inverseKnee = Float4::select (positive, Float4 (1.0f), Float4 (1.0f / filtercurve::diodeNegativeKnee));
+    const auto in = x - knee * saturatedFeedback (m.k, s * inverseKnee);
+    const auto y = onePole (onePole (onePole (onePole (in, d1, bigG), d2, bigG), d3, bigG), d4, bigG);
+
+    lowState = flushDenormal (lowState + (y - lowState) * Float4 (m.lowCoefficient));
+    const auto out = (y - Float4 (filtercurve::diodeLowCut) * lowState) * Float4 (filtercurve::diodeOutputTrim);
+    return keepFinite (out, { &d1, &d2, &d3, &d4, &lowState });
+}
+
+Float4 StereoChain::cascade (Float4 x, const MultiModeFilter::State& m) noexcept
+{
+    const Float4 bigG (m.gains.bigG);
+    const auto in = x - saturatedFeedback (m.k, t4);
+    const auto y = onePole (onePole (onePole (onePole (in, t1, bigG), t2, bigG), t3, bigG), t4, bigG);
+    return keepFinite (y * Float4 (filtercurve::stateOutputTrim), { &t1, &t2, &t3, &t4 });
+}
+
+Float4 StereoChain::phaser (Float4 x, const MultiModeFilter::Phase& m) noexcept
+{
+    auto signal = x - Float4 (m.feedback) * phaserLastOutput;
+    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+    {
+        const Float4 a (m.a[i]);
+        const auto y = z[i] - a * signal;
+        z[i] = flushDenormal (signal + a * y);
+        signal = y;
+    }
+
+    const auto out = (signal + x) * Float4 (0.5f);
+    phaserLastOutput = flushDenormal (signal);
+
+    const auto finite = Float4::isFinite (signal);
+    if (finite.maskBits() == 0xf)
+        return out;
+
+    for (auto& state : z)
+        state = Float4::select (finite, state, Float4 (0.0f));
+    phaserLastOutput = Float4::select (finite, phaserLastOutput, Float4 (0.0f));
+    return Float4::select (finite, out, Float4 (0.0f));
+}
+} // namespace zelvane::dsp

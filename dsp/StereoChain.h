@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dsp/DriveStage.h"
+#include "dsp/Float4.h"
+#include "dsp/MultiModeFilter.h"
+
+namespace zelvane::dsp
+{
+/** The voice's drive and filter for both sides at once, in SIMD lanes (0 left, 1 right; 2 and 3
+    idle). It runs the running state of a left and a right DriveStage and MultiModeFilter, which
+    stay the home of everything else: models, crossfade counters, drive amount, coefficients and
+    feedback are read from them (the two sides share all of these), and the crossfade counters
+    are counted down on them. The samples are bit for bit those of the two stages run one after
+    the other. Audio thread only; nothing allocates.
+
+    Use: take() the stages' running state, process() any number of samples, give() it back before
+    the stages are used on their own again. */
+class StereoChain
+{
+public:
+    /** Copies the running state of the four stages into the lanes. */
+    void take (const DriveStage& driveLeft, const DriveStage& driveRight,
+               const MultiModeFilter& filterLeft, const MultiModeFilter& filterRight) noexcept;
+
+    /** Copies the lanes' running state back into the four stages. */
+    void give (DriveStage& driveLeft, DriveStage& driveRight,
+               MultiModeFilter& filterLeft, MultiModeFilter& filterRight) const noexcept;
+
+    /** One sample of both sides through drive then filter (order 0) or filter then drive
+        (order 1): drive step x + (drive (x) trim - x) driveMix, filter step x + (filter (x) - x)
+        filterMix. Settings come from the left stages, counters move on all four. */
+    Float4 process (Float4 x, int order, float driveTrim, float driveMix, float filterMix,
+                    DriveStage& driveLeft, DriveStage& driveRight,
+                    MultiModeFilter& filterLeft, MultiModeFilter& filterRight) noexcept;
+
+private:
+    Float4 drive (Float4 x, DriveStage& left, DriveStage& right) noexcept;
+    Float4 driveModel (int model, Float4 x, float amount) noexcept;
+    Float4 filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept;
+    Float4 filterModel (int model, Float4 x, const MultiModeFilter& settings) noexcept;
+    Float4 ladder (Float4 x, const MultiModeFilter::Ladder& settings) noexcept;
+    Float4 diode (Float4 x, const MultiModeFilter::Diode& settings) noexcept;
+    Float4 cascade (Float4 x, const MultiModeFilter::State& settings) noexcept;
+    Float4 phaser (Float4 x, const MultiModeFilter::Phase& settings) noexcept;
+
+    Float4 lastInput;                            // drive
+    Float4 foldArgument, foldCosine;             // the fold's latest scaled input and its cosine
+    bool foldMemoryValid = false;
+    Float4 s1, s2, s3, s4;                       // ladder
+    Float4 d1, d2, d3, d4, lowState;             // diode
+    Float4 t1, t2, t3, t4;                       // state
+    Float4 z[numPhaserStages], phaserLastOutput; // phase
+};
+} // namespace zelvane::dsp

@@ -1,0 +1,99 @@
+#include "dsp/PdOscillator.h"
+#include "dsp/PdOscillatorBank.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelvane::dsp;
+
+namespace
+{
+constexpr double rate = 96000.0;
+
+struct BankCase
+{
+    const char* name;
+    int shape1, shape2;
+    float osc1Hz, osc2LeftHz, osc2RightHz;
+    float dcw1, dcw2, width1, width2, drift;
+    bool sync1, sync2;
+};
+} // namespace
+
+TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
+{
+    const BankCase cases[] = {
+        { "saw pair", saw, saw, 130.8f, 131.2f, 130.4f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, false, false },
+        { "two shapes, DCW envelope", square, resSaw, 220.0f, 221.0f, 219.0f, 0.9f, 0.6f, 0.5f, 0.5f, 0.0f, false, false },
+        { "pulse widths", pwm, pulse, 440.0f, 660.0f, 661.0f, 0.3f, 0.8f, 0.3f, 0.7f, 0.0f, false, false },
+        { "oscillator 2 synced", halfSine, resTrapezoid, 110.0f, 164.8f, 166.0f, 1.0f, 0.7f, 0.5f, 0.5f, 0.0f, false, true },
+        { "both synced with drift", sinePulse, pwm, 98.0f, 147.0f, 150.0f, 0.5f, 0.0f, 0.5f, 0.2f, 1.0f, true, true },
+        { "backwards and above the depth limit", resTriangle, saw, 2500.0f, 30.0f, -80.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.3f, true, false },
+    };
+
+    const juce::ADSR::Parameters envelope1 { 0.01f, 0.02f, 0.4f, 0.05f }, envelope2 { 0.0f, 0.03f, 0.7f, 0.0f };
+    const auto& loudness = waveLoudnessTable();
+
+    for (const auto& c : cases)
+    {
+        PdOscillator single[4];
+        PdOscillatorBank bank;
+        bank.prepare (rate);
+
+        const std::uint64_t seeds[] = { 0xA1A1A1A1u, 0xA2A2A2A2u, 0xB1B1B1B1u, 0xB2B2B2B2u };
+        const float frequencies[] = { c.osc1Hz, c.osc1Hz, c.osc2LeftHz, c.osc2RightHz };
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            auto& osc = single[lane];
+            const bool first = lane < 2;
+            osc.prepare (rate);
+            osc.driftRng = seeds[lane];
+            bank.seedDrift (lane, seeds[lane]);
+            osc.syncPartner = &single[(lane + 2) % 4];
+            osc.syncEnabled = first ? c.sync1 : c.sync2;
+            osc.shape = first ? c.shape1 : c.shape2;
+            osc.loudness = loudness[(size_t) osc.shape];
+            osc.frequency = frequencies[lane];
+            osc.dcwDepth = first ? c.dcw1 : c.dcw2;
+            osc.pulseWidth = first ? c.width1 : c.width2;
+            osc.driftAmount = c.drift;
+            osc.dcwEnv.setParameters (first ? envelope1 : envelope2);
+            osc.dcwEnv.noteOn();
+        }
+
+        bank.setShape (PdOscillatorBank::oscillator1, c.shape1, loudness[(size_t) c.shape1]);
+        bank.setShape (PdOscillatorBank::oscillator2, c.shape2, loudness[(size_t) c.shape2]);
+        bank.setSyncEnabled (PdOscillatorBank::oscillator1, c.sync1);
+        bank.setSyncEnabled (PdOscillatorBank::oscillator2, c.sync2);
+        bank.setFrequencies (c.osc1Hz, c.osc2LeftHz, c.osc2RightHz);
+        bank.setShaping (c.dcw1, c.dcw2, c.width1, c.width2);
+        bank.setDriftAmount (c.drift);
+        bank.dcwEnvelope (PdOscillatorBank::oscillator1).setParameters (envelope1);
+        bank.dcwEnvelope (PdOscillatorBank::oscillator2).setParameters (envelope2);
+        for (int pair = 0; pair < 2; ++pair)
+            bank.dcwEnvelope (pair).noteOn();
+
+        int mismatches = 0;
+        for (int n = 0; n < 9600 && mismatches < 5; ++n)
+        {
+            if (n == 6000)
+            {
+                // Release the envelopes half way, as a note-off would.
+                for (auto& osc : single)
+                    osc.dcwEnv.noteOff();
+                for (int pair = 0; pair < 2; ++pair)
+                    bank.dcwEnvelope (pair).noteOff();
+            }
+
+            const auto lanes = bank.nextSamples();
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const auto expected = single[lane].nextSample();
+                if (! exactlyEqual (lanes[lane], expected)) // bit for bit: the same operations in the same order
+                {
+                    ADD_FAILURE() << c.name << ": lane " << lane << " sample " << n << ": " << lanes[lane] << " vs " << expected;
+                    ++mismatches;
+                }
+            }
+        }
+    }
+}

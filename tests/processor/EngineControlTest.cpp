@@ -1,0 +1,165 @@
+// How controls reach the voice over time, measured on rendered audio: the 5 ms smoothing of a
+// level changed mid-note, the filter envelope's own times shaping a cutoff sweep, and the
+// reported latency against the delay the voice really has.
+
+#include "processor/ZelvaneAudioProcessor.h"
+#include "tests/support/ProcessorRender.h"
+#include "tests/support/SignalAnalysis.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <complex>
+
+using namespace zelvane::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double pi = 3.141592653589793;
+
+juce::MidiMessage on (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 127); }
+juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+
+/** Amplitude and phase (radians, of a cosine) of the component at frequencyHz in [start, end),
+    by a least-squares fit over whole samples. */
+std::complex<double> fitTone (const float* samples, int start, int end, double frequencyHz, double sampleRate)
+{
+    double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
+    for (int n = start; n < end; ++n)
+    {
+        const double w = 2.0 * pi * frequencyHz * n / sampleRate;
+        const double c = std::cos (w), s = std::sin (w);
+        cc += c * c; ss += s * s; cs += c * s;
+        xc += samples[n] * c; xs += samples[n] * s;
+    }
+    // x = a cos + b sin; a cos(w) + b sin(w) = |z| cos(w + arg z) with z = a - j b.
+    const double det = cc * ss - cs * cs;
+    const double a = (xc * ss - xs * cs) / det;
+    const double b = (xs * cc - xc * cs) / det;
+    return { a, -b };
+}
+
+/** Phase (radians) that the DC blocker y = c (x - x[n-1] + y[n-1]) adds at frequencyHz. */
+double dcBlockerPhase (double cutoffHz, double sampleRate, double frequencyHz)
+{
+    const double c = std::exp (-2.0 * pi * cutoffHz / sampleRate);
+    const auto z1 = std::polar (1.0, -2.0 * pi * frequencyHz / sampleRate); // z^-1
+    return std::arg (c * (1.0 - z1) / (1.0 - c * z1));
+}
+} // namespace
+
+TEST (EngineControls, ContinuousControlsChangedMidNoteRampOverFiveMilliseconds)
+{
+    // One level on the host-rate output stage, one on the oscillator mix at the oversampled rate.
+    for (const auto* id : { "outputGain", "osc1Level" })
+    {
+        const auto before = juce::String (id) == "outputGain" ? -6.0f : 0.0f;
+        const auto after = before - 20.0f; // a tenth of the gain
+
+        ZelvaneAudioProcessor changed, steady;
+        for (auto* p : { &changed, &steady })
+        {
+            prepareProcessor (*p, rate, 64);
+            setParameter (*p, id, before);
+        }
+
+        const int change = 4800; // a block start
+        auto head = renderProcessor (changed, { { 0, on (69) } }, change, 64);
+        setParameter (changed, id, after);
+        const auto tail = renderProcessor (changed, {}, 1200, 64);
+        const auto reference = renderProcessor (steady, { { 0, on (69) } }, change + 1200, 64);
+        const auto got = concatenate (head, tail);
+
+        const auto* x = got.getReadPointer (0);
+        const auto* ref = reference.getReadPointer (0);
+        const auto peak = peakLevel (ref, change, change + 1200);
+        const int rampSamples = 240; // 5 ms
+
+        int checked = 0;
+        for (int i = change; i < change + 1200; ++i)
+        {
+            if (std::abs (ref[i]) < 0.5f * peak)
+                continue;
+
+            const auto step = std::min (i - change + 1, rampSamples);
+            const auto expected = 1.0f - 0.9f * (float) step / (float) rampSamples;
+            EXPECT_NEAR (x[i] / ref[i], expected, 0.03f) << id << " at " << i - change;
+            ++checked;
+        }
+        EXPECT_GT (checked, 300) << id;
+    }
+}
+
+TEST (EngineControls, FilterEnvelopeTimesShapeTheCutoffSweep)
+{
+    // A pure tone far above a closed ladder: its level says where the cutoff is, since the four
+    // one-poles give |H| = (1 + (tan(pi f / fs) / tan(pi fc / fs))^2)^-2 without resonance.
+    constexpr float baseCutoff = 100.0f, envelopeSemitones = 36.0f;
+    constexpr float attack = 0.1f, decay = 0.3f, sustain = 0.25f, release = 0.08f;
+    const int noteOff = 28800; // 0.6 s
+    const int length = 38400;
+    const int note = 96;
+    const double toneHz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+
+    auto renderWith = [&] (bool filterOn)
+    {
+        ZelvaneAudioProcessor p;
+        prepareProcessor (p, rate, 512);
+        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                 { "subLevel", -120.0f }, { "ampAttack", 0.0f }, { "ampSustain", 1.0f }, { "ampRelease", 4.0f },
+                 { "filterCutoff", baseCutoff }, { "filterReso", 0.0f }, { "filterEnvAmount", envelopeSemitones },
+                 { "filterAttack", attack }, { "filterDecay", decay }, { "filterSustain", sustain },
+                 { "filterRelease", release }, { "filterEnabled", filterOn ? 1.0f : 0.0f } })
+            setParameter (p, id, value);
+        return renderProcessor (p, { { 0, on (note) }, { noteOff, off (note) } }, length);
+    };
+
+    const auto filtered = renderWith (true);
+    const auto open = renderWith (false);
+
+    auto envelopeAt = [&] (double seconds)
+    {
+        const int centre = (int) (seconds * rate), half = 120;
+        const double gain = rmsLevel (filtered.getReadPointer (0), centre - half, centre + half)
+                          / rmsLevel (open.getReadPointer (0), centre - half, centre + half);
+        const double fs = 2.0 * rate;
+        const double cutoff = fs / pi * std::atan (std::tan (pi * toneHz / fs) / std::sqrt (1.0 / std::sqrt (gain) - 1.0));
+        return 12.0 * std::log2 (cutoff / baseCutoff) / envelopeSemitones;
+    };
+
+    struct Point { double seconds, expected; };
+    const double offSeconds = noteOff / rate;
+    for (const auto& p : { Point { 0.5 * attack, 0.5 },                                             // attack half way
+                           Point { attack + 0.5 * decay, 1.0 - 0.5 * (1.0 - sustain) },         // decay half way
+                           Point { 0.5, sustain },                                           // sustain
+                           Point { offSeconds + 0.5 * release, 0.5 * sustain },              // release half way
+                           Point { offSeconds + 2.0 * release, 0.0 } })                      // closed again
+        EXPECT_NEAR (envelopeAt (p.seconds), p.expected, 0.05) << "at " << p.seconds << " s";
+}
+
+TEST (EngineControls, ReportedLatencyIsTheDelayTheVoiceHas)
+{
+    // A plain cosine from oscillator 1 (no DCW) with drive and filter switched off: what delays
+    // it is the oversampler, plus the known phase of the two DC blockers, taken out here.
+    ZelvaneAudioProcessor p;
+    prepareProcessor (p, rate, 512);
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "ampAttack", 0.0f }, { "driveEnabled", 0.0f }, { "filterEnabled", 0.0f }, { "subLevel", -120.0f } })
+        setParameter (p, id, value);
+
+    const int note = 57;
+    const auto out = renderProcessor (p, { { 0, on (note) } }, 9600);
+
+    // The oscillator's phase step is a float, so its frequency is the float step's.
+    const auto step = (float) (440.0 * std::pow (2.0, (note - 69) / 12.0)) * (float) (1.0 / (2.0 * rate));
+    const double toneHz = (double) step * 2.0 * rate;
+    const auto fit = fitTone (out.getReadPointer (0), 2400, 9600, toneHz, rate);
+
+    // Phase started at 0 at the note; out = cos(w (n - D) + blockers).
+    const double blockers = dcBlockerPhase (15.0, 2.0 * rate, toneHz) + dcBlockerPhase (10.0, rate, toneHz);
+    auto lag = blockers - std::arg (fit);
+    while (lag < -pi) lag += 2.0 * pi;
+    while (lag >= pi) lag -= 2.0 * pi;
+    const double delaySamples = lag / (2.0 * pi * toneHz / rate);
+
+    EXPECT_NEAR (delaySamples, (double) p.getLatencySamples(), 0.5) << "measured " << delaySamples;
+}
