@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+namespace zelvane::presets
+{
+/** The program's own folder in the user's configuration folder (on Linux ~/.config/Zelvane, or
+    $XDG_CONFIG_HOME/Zelvane). It holds the settings file and the user preset folder. Not created.
+    Any thread. */
+juce::File getProductDataFolder();
+
+/** The user preset folder, "User" inside getProductDataFolder. Not created. Any thread. */
+juce::File getUserPresetFolder();
+
+/** The file name (without ".xml") for a preset name: trimmed; "preset" when nothing is left;
+    letters and digits of any script, the space, "-", "." and "_" kept and every other character
+    (path separators, colons, quotes, control characters, symbols) replaced by "_". Pure. */
+juce::String sanitisePresetFileName (const juce::String& presetName);
+
+/** A preset file read back and checked. */
+struct PresetFileContent
+{
+    /** Ok, or the reason the file was refused, in words for the user. */
+    juce::Result result = juce::Result::ok();
+
+    /** The preset's parameter state (root "PARAMS"); null when refused. */
+    std::unique_ptr<juce::XmlElement> state;
+
+    /** The root's "displayName" when it has one (even an empty one), else the file name without
+        its extension. */
+    juce::String name;
+};
+
+/** The user's preset files: where they live, how they are named, written, read back and shown.
+    A plain object without a window; the editor holds one. Message thread. */
+class UserPresetFiles
+{
+public:
+    /** Shows a folder in the system's file browser; false when that could not be started. */
+    using FolderOpener = std::function<bool (const juce::File& folder)>;
+
+    /** Tells whether a parameter identifier belongs to the instrument. */
+    using ParameterFilter = std::function<bool (const juce::String& parameterId)>;
+
+    /** Files in the given folder (getUserPresetFolder by default); the opener defaults to the
+        system's file browser. */
+    explicit UserPresetFiles (juce::File folder = getUserPresetFolder(), FolderOpener opener = {});
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+    /** Creates the folder (and its parents) when missing. */
+    juce::Result createFolder() const;
+
+    /** The file a preset of this name is saved to: the sanitised name plus ".xml" in the folder. */
+    juce::File fileForPreset (const juce::String& presetName) const;
+
+    /** Writes a preset file: the state with the root attribute "displayName" set to the name as
+        given, as XML text with CR LF line ends, through a hidden temporary file beside the target
+        that then replaces it. Every step is checked; on failure the target is left as it was and
+        the result says why. */
+    static juce::Result writePresetFile (const juce::File& target, const juce::XmlElement& state,
+                                         const juce::String& displayName);
+
+    /** Reads a preset file back. Accepted only when it is well-formed UTF-8 XML with the root
+        "PARAMS" and at least one "PARAM" child whose "id" passes the filter; otherwise the state
+        is null and the result says why. */
+    static PresetFileContent readPresetFile (const juce::File& file, const ParameterFilter& isKnownParameter);
+
+    /** Creates the folder when missing and shows it in the system's file browser. */
+    juce::Result revealFolder() const;
+
+    /** Largest preset file read, in bytes; a preset is a few kilobytes. */
+    static constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+private:
+    juce::File folder;
+    FolderOpener opener;
+};
+} // namespace zelvane::presets

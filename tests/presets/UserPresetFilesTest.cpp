@@ -1,0 +1,177 @@
+#include "presets/UserPresetFiles.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using zelvane::presets::UserPresetFiles;
+using zelvane::test::TemporaryFolder;
+
+bool isKnown (const juce::String& id) { return id == "drive" || id == "filterCutoff"; }
+
+std::unique_ptr<juce::XmlElement> stateWithDrive (double drive)
+{
+    auto state = std::make_unique<juce::XmlElement> ("PARAMS");
+    auto* param = state->createNewChildElement ("PARAM");
+    param->setAttribute ("id", "drive");
+    param->setAttribute ("value", drive);
+    return state;
+}
+
+juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRest)
+{
+    const struct { juce::String name, fileName; } cases[] = {
+        { "Bass: low/mid", "Bass_ low_mid" },
+        { "  Lead / 2  ", "Lead _ 2" },
+        { "  Pad  ", "Pad" },
+        { "", "preset" },
+        { " \t\n ", "preset" },
+        { "v1.2-final_b", "v1.2-final_b" },
+        { "a\"b*c?d<e>f|g\\h", "a_b_c_d_e_f_g_h" },
+        { "tab\there", "tab_here" },
+        { "..", ".." },
+        { utf8 ("Caf\xc3\xa9 \xc3\x9c" "ber"), utf8 ("Caf\xc3\xa9 \xc3\x9c" "ber") },             // accented Latin
+        { utf8 ("\xd0\x96\xd1\x83\xd0\xba \xe4\xb8\xad"), utf8 ("\xd0\x96\xd1\x83\xd0\xba \xe4\xb8\xad") }, // Cyrillic, CJK
+        { utf8 ("Bass \xe2\x86\x92 Lead \xf0\x9f\x98\x80"), "Bass _ Lead _" },                 // arrow, emoji
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zelvane::presets::sanitisePresetFileName (c.name), c.fileName) << c.name;
+
+    const UserPresetFiles files (juce::File ("/presets"));
+    EXPECT_EQ (files.fileForPreset ("Bass: low/mid").getFullPathName(), "/presets/Bass_ low_mid.xml");
+}
+
+TEST (UserPresetFiles, WrittenFileReadsBackWithItsNameAndNothingElseIsLeftBehind)
+{
+    TemporaryFolder folder;
+    const auto target = folder / "Lead _ 2.xml";
+    ASSERT_TRUE (target.replaceWithText ("old content"));
+
+    const auto written = UserPresetFiles::writePresetFile (target, *stateWithDrive (7.5), "Lead / 2");
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no hidden temporary
+
+    const auto content = UserPresetFiles::readPresetFile (target, isKnown);
+    ASSERT_TRUE (content.result.wasOk()) << content.result.getErrorMessage();
+    EXPECT_EQ (content.name, "Lead / 2");
+    ASSERT_NE (content.state, nullptr);
+    EXPECT_DOUBLE_EQ (content.state->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 7.5);
+}
+
+TEST (UserPresetFiles, FailedWriteSaysSoAndLeavesTheTargetAlone)
+{
+    TemporaryFolder folder;
+    const auto state = stateWithDrive (1.0);
+
+    // The folder is missing, a folder sits where the file should go, or the "folder" is a file.
+    const auto inMissingFolder = folder / "missing/p.xml";
+    const auto folderInTheWay = folder / "taken.xml";
+    ASSERT_TRUE (folderInTheWay.createDirectory().wasOk());
+    const auto plainFile = folder / "plain";
+    ASSERT_TRUE (plainFile.replaceWithText ("not a folder"));
+
+    // A name longer than the file system allows (255 bytes).
+    const auto tooLong = folder / (juce::String::repeatedString ("a", 300) + ".xml");
+
+    for (const auto& target : { inMissingFolder, folderInTheWay, plainFile.getChildFile ("p.xml"), tooLong })
+    {
+        const auto result = UserPresetFiles::writePresetFile (target, *state, "p");
+        EXPECT_TRUE (result.failed()) << target.getFullPathName();
+        EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName()));
+    }
+
+    EXPECT_FALSE (inMissingFolder.exists());
+    EXPECT_TRUE (folderInTheWay.isDirectory());
+    EXPECT_EQ (plainFile.loadFileAsString(), "not a folder");
+}
+
+TEST (UserPresetFiles, ReadingAcceptsOnlyPresetsOfThisInstrument)
+{
+    TemporaryFolder folder;
+    const auto write = [&folder] (const juce::String& fileName, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder / fileName;
+        if (bytes.isEmpty())
+            file.create(); // writing no bytes would delete the file instead
+        else
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+    const auto text = [] (const char* s) { return juce::MemoryBlock (s, strlen (s)); };
+
+    const struct { const char* label; juce::File file; const char* reason; } refused[] = {
+        { "missing", folder / "nowhere.xml", "does not exist" },
+        { "a folder", [&folder] { auto d = folder / "dir.xml"; d.createDirectory(); return d; }(), "does not exist" },
+        { "empty", write ("empty.xml", {}), "not valid XML" },
+        { "cut short", write ("cut.xml", text ("<PARAMS><PARAM id=\"drive\" value=\"1\"/>")), "not valid XML" },
+        { "not UTF-8", write ("latin1.xml", text ("<PARAMS displayName=\"Caf\xe9\"><PARAM id=\"drive\" value=\"1\"/></PARAMS>")), "not valid XML" },
+        { "other root", write ("other.xml", text ("<presetManifest><PARAM id=\"drive\" value=\"1\"/></presetManifest>")), "not a preset" },
+        { "no known parameter", write ("foreign.xml", text ("<PARAMS><PARAM id=\"volume\" value=\"1\"/></PARAMS>")), "no setting" },
+        { "no parameter at all", write ("bare.xml", text ("<PARAMS displayName=\"x\"/>")), "no setting" },
+    };
+
+    for (const auto& c : refused)
+    {
+        const auto content = UserPresetFiles::readPresetFile (c.file, isKnown);
+        EXPECT_TRUE (content.result.failed()) << c.label;
+        EXPECT_TRUE (content.result.getErrorMessage().contains (c.reason)) << c.label << ": " << content.result.getErrorMessage();
+        EXPECT_EQ (content.state, nullptr) << c.label;
+    }
+
+    // The name: the root's displayName, even an empty one, else the file's name.
+    const struct { const char* fileName; const char* document; const char* name; } accepted[] = {
+        { "Deep Sub.xml", "<PARAMS><PARAM id=\"drive\" value=\"1\"/></PARAMS>", "Deep Sub" },
+        { "a.xml", "<PARAMS displayName=\"\"><PARAM id=\"drive\" value=\"1\"/></PARAMS>", "" },
+        { "b.xml", "<?xml version=\"1.0\"?>\r\n<PARAMS displayName=\"Lead / 2\">\r\n<PARAM id=\"x\" value=\"1\"/><PARAM id=\"filterCutoff\" value=\"500\"/></PARAMS>", "Lead / 2" },
+    };
+
+    for (const auto& c : accepted)
+    {
+        const auto content = UserPresetFiles::readPresetFile (write (c.fileName, text (c.document)), isKnown);
+        EXPECT_TRUE (content.result.wasOk()) << c.fileName << ": " << content.result.getErrorMessage();
+        EXPECT_NE (content.state, nullptr);
+        EXPECT_EQ (content.name, c.name);
+    }
+}
+
+TEST (UserPresetFiles, RevealCreatesTheFolderAndHandsItToTheOpener)
+{
+    TemporaryFolder home;
+    juce::Array<juce::File> shown;
+    const UserPresetFiles files (home / "Zelvane/User", [&shown] (const juce::File& f) { shown.add (f); return true; });
+
+    EXPECT_TRUE (files.revealFolder().wasOk());
+    EXPECT_TRUE ((home / "Zelvane/User").isDirectory());
+    ASSERT_EQ (shown.size(), 1);
+    EXPECT_EQ (shown[0], home / "Zelvane/User");
+
+    const UserPresetFiles failingOpener (home / "Zelvane/User", [] (const juce::File&) { return false; });
+    EXPECT_TRUE (failingOpener.revealFolder().failed());
+
+    // A folder that cannot be made is not handed on.
+    ASSERT_TRUE ((home / "file").replaceWithText ("x"));
+    const UserPresetFiles blocked (home / "file/User", [&shown] (const juce::File& f) { shown.add (f); return true; });
+    EXPECT_TRUE (blocked.revealFolder().failed());
+    EXPECT_EQ (shown.size(), 1);
+}
+
+TEST (UserPresetFiles, UserFolderSitsInTheConfigurationFolder)
+{
+    const auto config = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    EXPECT_EQ (zelvane::presets::getUserPresetFolder(), config.getChildFile ("Zelvane/User"));
+   #if JUCE_LINUX
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    EXPECT_EQ (config, xdg.isNotEmpty() ? juce::File (xdg) : juce::File ("~/.config"));
+   #endif
+}
+} // namespace

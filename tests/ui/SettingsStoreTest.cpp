@@ -1,0 +1,180 @@
+#include "ui/SettingsStore.h"
+
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace
+{
+using zelvane::ui::SettingsStore;
+
+/** The keys as a fresh reader of the file sees them: what another process or a restart finds. */
+juce::StringPairArray onDisk (const juce::File& file)
+{
+    return SettingsStore (file).getAllProperties();
+}
+
+TEST (SettingsStore, ScalesSnapToTheTableWithTiesGoingDown)
+{
+    const struct { float in, out; } cases[] = {
+        { 1.1f, 1.0f }, { 1.2f, 1.25f }, { 0.875f, 0.75f }, { 1.125f, 1.0f }, { 1.375f, 1.25f },
+        { 0.0f, 0.75f }, { -3.0f, 0.75f }, { 9.0f, 1.5f }, { 1.5f, 1.5f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.75f }, { std::numeric_limits<float>::infinity(), 0.75f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zelvane::ui::snapDisplayScale (c.in), c.out) << c.in;
+}
+
+TEST (SettingsStore, EditorKeysHaveDefaultsAndReadBackSnapped)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+
+    {
+        SettingsStore fresh (file);
+        EXPECT_EQ (fresh.getDisplayScale(), 1.0f);
+        EXPECT_TRUE (fresh.getShowTooltips());
+    }
+    EXPECT_FALSE (file.exists()); // nothing changed, nothing written
+
+    const struct { const char* stored; float scale; } stored[] = {
+        { "1.1", 1.0f }, { "1.2", 1.25f }, { "0.875", 0.75f }, { "1.5", 1.5f },
+        { "nan", 1.0f }, { "big", 1.0f }, { "", 1.0f },
+    };
+
+    for (const auto& c : stored)
+    {
+        {
+            SettingsStore writer (file);
+            writer.setValue (SettingsStore::displayScaleKey, c.stored);
+        }
+        EXPECT_EQ (SettingsStore (file).getDisplayScale(), c.scale) << c.stored;
+    }
+
+    // The setters store what the editor shows and save at once.
+    SettingsStore editor (file);
+    editor.setDisplayScale (1.3f);
+    editor.setShowTooltips (false);
+    EXPECT_EQ (onDisk (file)[SettingsStore::displayScaleKey].getFloatValue(), 1.25f);
+    EXPECT_FALSE (SettingsStore (file).getShowTooltips());
+}
+
+TEST (SettingsStore, WritersInTwoProcessesKeepEachOthersKeys)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+
+    // Both open the file before either writes, as a host's plug-in and the standalone program.
+    SettingsStore plugin (file);
+    SettingsStore standalone (file);
+
+    plugin.setValue ("fav_murk_line.xml", true);
+    ASSERT_TRUE (plugin.save());
+    standalone.setValue ("windowX", 40);
+    standalone.setDisplayScale (1.5f);
+
+    auto keys = onDisk (file);
+    EXPECT_EQ (keys["fav_murk_line.xml"], "1");
+    EXPECT_EQ (keys["windowX"], "40");
+    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 1.5f);
+    EXPECT_EQ (standalone.getValue ("fav_murk_line.xml"), "1"); // the merge brought it in
+
+    // A key removed by one is not brought back by the other's later save, and a value the other
+    // never touched is not put back over a newer one.
+    plugin.removeValue ("fav_murk_line.xml");
+    plugin.setShowTooltips (false);
+    ASSERT_TRUE (plugin.save());
+    standalone.setValue ("windowY", 50);
+    ASSERT_TRUE (standalone.save());
+
+    keys = onDisk (file);
+    EXPECT_FALSE (keys.containsKey ("fav_murk_line.xml"));
+    EXPECT_EQ (keys[SettingsStore::showTooltipsKey], "0");
+    EXPECT_EQ (keys["windowX"], "40");
+    EXPECT_EQ (keys["windowY"], "50");
+    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 1.5f);
+}
+
+TEST (SettingsStore, AWriterUsingTheFrameworksOwnSaveKeepsOtherKeysToo)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+    SettingsStore editorHere (file);
+    SettingsStore otherProcess (file);
+    otherProcess.setDisplayScale (0.75f);
+
+    // A writer that sees only a juce::PropertiesFile: reload, set, save through the framework.
+    juce::PropertiesFile& asPropertiesFile = editorHere;
+    asPropertiesFile.reload();
+    asPropertiesFile.setValue ("fav_glass_cry.xml", true);
+    ASSERT_TRUE (asPropertiesFile.saveIfNeeded());
+
+    otherProcess.setShowTooltips (false);
+    editorHere.setValue ("windowX", 10);
+    ASSERT_TRUE (editorHere.save());
+
+    const auto keys = onDisk (file);
+    EXPECT_EQ (keys["fav_glass_cry.xml"], "1");
+    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 0.75f);
+    EXPECT_EQ (keys[SettingsStore::showTooltipsKey], "0");
+    EXPECT_EQ (keys["windowX"], "10");
+}
+
+TEST (SettingsStore, PendingChangesAreSavedWhenTheLastHolderGoes)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+
+    {
+        SettingsStore other (file);
+        other.setValue ("fav_tide_bed.xml", true);
+    }
+
+    {
+        SettingsStore store (file);
+        juce::PropertySet& asTheFrameSeesIt = store;
+        asTheFrameSeesIt.setValue ("filterState", "AAAA");
+        auto audio = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        audio->setAttribute ("deviceType", "ALSA");
+        asTheFrameSeesIt.setValue ("audioSetup", audio.get());
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_FALSE (onDisk (file).containsKey ("filterState")); // waits for the deferred save
+    }
+
+    SettingsStore restarted (file);
+    EXPECT_EQ (restarted.getValue ("filterState"), "AAAA");
+    EXPECT_EQ (restarted.getValue ("fav_tide_bed.xml"), "1");
+    ASSERT_NE (restarted.getXmlValue ("audioSetup"), nullptr);
+    EXPECT_EQ (restarted.getXmlValue ("audioSetup")->getStringAttribute ("deviceType"), "ALSA");
+}
+
+TEST (SettingsStore, ADamagedFileGivesDefaultsAndIsReplacedOnSave)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto file = folder / "Zelvane.settings";
+
+    for (const auto* damage : { "<PROPERTIES><VALUE name=\"displayScale\" val", "\xff\xfe garbage", "<other/>" })
+    {
+        file.replaceWithText (damage);
+        {
+            SettingsStore store (file);
+            EXPECT_EQ (store.getDisplayScale(), 1.0f) << damage;
+            EXPECT_TRUE (store.getShowTooltips()) << damage;
+            store.setDisplayScale (0.75f);
+        }
+        EXPECT_EQ (SettingsStore (file).getDisplayScale(), 0.75f) << damage;
+    }
+}
+
+TEST (SettingsStore, OneSharedObjectPerProcessInTheConfigurationFolder)
+{
+    juce::SharedResourcePointer<SettingsStore> editor;
+    juce::SharedResourcePointer<SettingsStore> frame;
+    EXPECT_EQ (&editor.get(), &frame.get());
+
+    const auto config = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    EXPECT_EQ (editor->getFile(), config.getChildFile ("Zelvane/Zelvane.settings"));
+}
+} // namespace

@@ -1,0 +1,163 @@
+#include "ui/PresetFileDialogs.h"
+
+namespace zelvane::ui
+{
+namespace
+{
+const char* const nameField = "name";
+constexpr int saveResult = 1;
+constexpr int cancelResult = 0;
+} // namespace
+
+PresetFileDialogs::PresetFileDialogs (juce::Component& parentComponent, presets::PresetActions& presetActions)
+    : parent (parentComponent), actions (presetActions)
+{
+}
+
+PresetFileDialogs::~PresetFileDialogs()
+{
+    // The weak references die first (the master is the last member), so the answers of what
+    // closes below find nothing to call.
+    masterReference.clear();
+    closeSaveDialog();
+    chooser = nullptr;
+    question.close();
+    message.close();
+}
+
+//==============================================================================
+void PresetFileDialogs::save()
+{
+    if (const auto result = actions.saveCurrentPreset(); result.failed())
+        showFailure ("Preset not saved", result);
+}
+
+void PresetFileDialogs::saveAs()
+{
+    closeSaveDialog();
+
+    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset",
+                                                      juce::MessageBoxIconType::NoIcon, nullptr);
+    saveDialog->setLookAndFeel (&parent.getLookAndFeel());
+    saveDialog->addTextEditor (nameField, actions.proposedSaveName(), "Preset name:");
+    saveDialog->addButton ("Save", saveResult, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::WeakReference<PresetFileDialogs> weakThis (this);
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis] (int result)
+    {
+        if (weakThis == nullptr || weakThis->saveDialog == nullptr)
+            return;
+
+        const auto name = weakThis->saveDialog->getTextEditorContents (nameField).trim();
+        weakThis->closeSaveDialog();
+
+        if (result == saveResult)
+            weakThis->saveAsNamed (name);
+    }), false);
+
+    // Typing goes straight into the name.
+    if (auto* field = saveDialog->getTextEditor (nameField))
+        field->grabKeyboardFocus();
+}
+
+void PresetFileDialogs::saveAsNamed (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return;
+
+    if (! actions.saveWouldReplaceAnotherPreset (trimmed))
+    {
+        saveWithoutAsking (trimmed);
+        return;
+    }
+
+    const auto fileName = actions.getFiles().fileForPreset (trimmed).getFileName();
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                             .withTitle ("Replace preset?")
+                             .withMessage ("Your preset folder already holds \"" + fileName
+                                           + "\", another preset. Replace it with this sound?")
+                             .withButton ("Replace")
+                             .withButton ("Cancel")
+                             .withAssociatedComponent (&parent);
+
+    juce::WeakReference<PresetFileDialogs> weakThis (this);
+    question = juce::AlertWindow::showScopedAsync (options, [weakThis, trimmed] (int result)
+    {
+        // The first button answers 1, the last 0.
+        if (weakThis != nullptr && result == 1)
+            weakThis->saveWithoutAsking (trimmed);
+    });
+}
+
+void PresetFileDialogs::saveWithoutAsking (const juce::String& name)
+{
+    if (const auto result = actions.saveCurrentPresetAs (name); result.failed())
+        showFailure ("Preset not saved", result);
+}
+
+//==============================================================================
+void PresetFileDialogs::loadFromFile()
+{
+    const auto& files = actions.getFiles();
+
+    if (const auto created = files.createFolder(); created.failed())
+    {
+        showFailure ("Preset not loaded", created);
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
+
+    juce::WeakReference<PresetFileDialogs> weakThis (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [weakThis] (const juce::FileChooser& finished)
+    {
+        if (weakThis == nullptr)
+            return;
+
+        const auto file = finished.getResult();
+
+        if (file != juce::File())
+            weakThis->loadChosenFile (file);
+    });
+}
+
+void PresetFileDialogs::loadChosenFile (const juce::File& file)
+{
+    if (const auto result = actions.loadPresetFile (file); result.failed())
+        showFailure ("Preset not loaded", result);
+}
+
+void PresetFileDialogs::revealFolder()
+{
+    if (const auto result = actions.getFiles().revealFolder(); result.failed())
+        showFailure ("Folder not shown", result);
+}
+
+//==============================================================================
+void PresetFileDialogs::showFailure (const juce::String& title, const juce::Result& result)
+{
+    message = juce::AlertWindow::showScopedAsync (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                                          title, result.getErrorMessage(),
+                                                                                          "OK", &parent),
+                                                  nullptr);
+}
+
+void PresetFileDialogs::closeSaveDialog()
+{
+    if (saveDialog == nullptr)
+        return;
+
+    // Taken out first, so that a callback run by the closing finds no dialog.
+    const auto closing = std::move (saveDialog);
+
+    if (closing->isCurrentlyModal (false))
+        closing->exitModalState (cancelResult);
+
+    closing->setLookAndFeel (nullptr);
+}
+} // namespace zelvane::ui

@@ -1,0 +1,165 @@
+#include "ui/SettingsStore.h"
+
+#include "presets/UserPresetFiles.h"
+
+#include <cmath>
+
+namespace zelvane::ui
+{
+float snapDisplayScale (float scale) noexcept
+{
+    auto best = displayScales.front();
+    auto bestDistance = std::abs (scale - best);
+
+    // Only a strictly nearer entry wins, so a tie keeps the lower scale; NaN never compares less.
+    for (const auto candidate : displayScales)
+    {
+        const auto distance = std::abs (scale - candidate);
+
+        if (distance < bestDistance)
+        {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+
+    return best;
+}
+
+//==============================================================================
+SettingsStore::SettingsStore() : SettingsStore (getDefaultFile()) {}
+
+SettingsStore::SettingsStore (const juce::File& settingsFile)
+    : juce::PropertiesFile (settingsFile, getOptions()),
+      lastSynced (getAllProperties())
+{
+}
+
+SettingsStore::~SettingsStore()
+{
+    save();
+
+    // Whatever is left pending was not a change of ours; the framework's destructor must not
+    // write this process's values over the file unmerged.
+    setNeedsToBeSaved (false);
+}
+
+juce::File SettingsStore::getDefaultFile()
+{
+    const auto options = getOptions();
+    return presets::getProductDataFolder().getChildFile (options.applicationName + "." + options.filenameSuffix);
+}
+
+juce::PropertiesFile::Options SettingsStore::getOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Zelvane";
+    options.filenameSuffix = "settings";
+    options.folderName = {};
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = -1; // saves are scheduled by propertyChanged
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+void SettingsStore::propertyChanged()
+{
+    juce::PropertiesFile::propertyChanged();
+    deferredSave.startTimer (saveDelayMs);
+}
+
+bool SettingsStore::hasLocalChanges()
+{
+    const auto& values = getAllProperties();
+
+    if (values.size() != lastSynced.size())
+        return true;
+
+    const auto& keys = values.getAllKeys();
+
+    for (int index = 0; index < keys.size(); ++index)
+        if (! lastSynced.containsKey (keys[index]) || lastSynced[keys[index]] != values.getAllValues()[index])
+            return true;
+
+    return false;
+}
+
+bool SettingsStore::save()
+{
+    const juce::ScopedLock scopedLock (getLock());
+    deferredSave.stopTimer();
+
+    if (! hasLocalChanges())
+    {
+        setNeedsToBeSaved (false);
+        return true;
+    }
+
+    // What is on disk now, another process's keys included.
+    auto readOnly = getOptions();
+    readOnly.doNotSave = true;
+    auto merged = juce::PropertiesFile (getFile(), readOnly).getAllProperties();
+
+    auto& values = getAllProperties();
+    const auto& keys = values.getAllKeys();
+
+    for (int index = 0; index < keys.size(); ++index)
+    {
+        const auto& key = keys[index];
+        const auto& value = values.getAllValues()[index];
+
+        if (! lastSynced.containsKey (key) || lastSynced[key] != value)
+            merged.set (key, value);
+    }
+
+    for (const auto& key : lastSynced.getAllKeys())
+        if (! values.containsKey (key))
+            merged.remove (juce::StringRef (key));
+
+    values = merged;
+
+    if (! juce::PropertiesFile::save())
+        return false;
+
+    lastSynced = merged;
+    return true;
+}
+
+//==============================================================================
+float SettingsStore::getDisplayScale() const
+{
+    // Text that is not a plain number (damaged by hand, or "nan") keeps the default.
+    const auto text = getValue (displayScaleKey).trim();
+    const auto scale = text.getDoubleValue();
+
+    if (text.isEmpty() || ! text.containsOnly ("0123456789.+-eE") || ! std::isfinite (scale))
+        return 1.0f;
+
+    return snapDisplayScale ((float) scale);
+}
+
+void SettingsStore::setDisplayScale (float scale)
+{
+    setValue (displayScaleKey, (double) snapDisplayScale (scale));
+
+    if (hasLocalChanges())
+        save();
+}
+
+bool SettingsStore::getShowTooltips() const
+{
+    return getBoolValue (showTooltipsKey, true);
+}
+
+void SettingsStore::setShowTooltips (bool show)
+{
+    setValue (showTooltipsKey, show);
+
+    if (hasLocalChanges())
+        save();
+}
+} // namespace zelvane::ui

@@ -1,0 +1,134 @@
+// The standalone program's application object. Built only into the standalone program (see
+// CMakeLists.txt), in place of the framework's own, which it follows in everything but one: the
+// frame keeps its keys ("filterState", "audioSetup", "shouldMuteInput", "lastStateFile",
+// "windowX", "windowY") in the program's one settings file, through the same shared object that
+// the editor and the preset browser write, so no writer drops another's keys.
+
+#include "ui/SettingsStore.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <memory>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
+namespace zelvane::ui
+{
+namespace
+{
+/** Without a JACK server, the JACK library writes a few lines of connection errors to the
+    terminal each time the device list is scanned; the program then simply uses ALSA. Those lines
+    are dropped. The framework installs its own error handler once it has connected to a server,
+    so nothing is hidden while JACK is in use. */
+void quietenJackLibrary()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The same library the framework opens; it is never unloaded.
+    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
+
+    if (library == nullptr)
+        return;
+
+    using SetMessageFunction = void (*) (void (*) (const char*));
+
+    for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+        if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (library, name)))
+            set ([] (const char*) {});
+   #endif
+}
+
+class StandaloneApp final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override    { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override          { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        settings = std::make_unique<juce::SharedResourcePointer<SettingsStore>>();
+        quietenJackLibrary();
+
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            // No display: no window, but the instrument still runs on the devices.
+            pluginHolder = createPluginHolder();
+            return;
+        }
+
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            createPluginHolder());
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        // A quit that did not pass through systemRequestedQuit (Ctrl+C in a terminal, which the
+        // framework turns into a plain quit) must not lose the sound: save it here as well.
+        if (pluginHolder != nullptr)
+            pluginHolder->savePluginState();
+
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        // The window stores its position and the holder its device set-up on the way out; the
+        // settings go last, saving everything they were given.
+        pluginHolder = nullptr;
+        mainWindow = nullptr;
+
+        if (settings != nullptr)
+            (*settings)->save();
+
+        settings = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (pluginHolder != nullptr)
+            pluginHolder->savePluginState();
+
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            // Let the dialogs close, then ask again.
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
+    {
+        // The holder writes through the shared settings object but does not own it.
+        return std::make_unique<juce::StandalonePluginHolder> (&settings->get(), false);
+    }
+
+    // Declared first: outlives the window and the holder, which write to it as they go.
+    std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+};
+} // namespace
+} // namespace zelvane::ui
+
+JUCE_CREATE_APPLICATION_DEFINE (zelvane::ui::StandaloneApp)
