@@ -1,5 +1,7 @@
 #include "processor/ZelvaneAudioProcessor.h"
 
+#include "ui/Editor.h"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -320,7 +322,7 @@ bool ZelvaneAudioProcessor::isMidiLearnPending (const juce::String& parameterId)
 //==============================================================================
 juce::AudioProcessorEditor* ZelvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new zelvane::ui::Editor (*this);
 }
 
 bool ZelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
