@@ -98,7 +98,9 @@ void ZelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (stateLoaded.exchange (false, std::memory_order_acq_rel))
         releaseAllNotes();
 
-    engine.tempoBpm = currentTempo();
+    const float hostTempo = readHostTempo();
+    hostTempoBpm.store (hostTempo, std::memory_order_relaxed);
+    engine.tempoBpm = currentTempo (hostTempo);
 
     int renderedUpTo = 0;
 
@@ -121,8 +123,24 @@ void ZelvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     updateCpuLoad (startTicks, numSamples);
 }
 
-float ZelvaneAudioProcessor::currentTempo() const noexcept
+float ZelvaneAudioProcessor::readHostTempo() const noexcept
 {
+    // A host tempo is taken as it is, but only when it is a usable one: some hosts report zero
+    // or garbage while stopped, and the engine divides by it.
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                if (const auto hostTempo = (float) *hostBpm; std::isfinite (hostTempo) && hostTempo > 0.0f)
+                    return hostTempo;
+
+    return 0.0f;
+}
+
+float ZelvaneAudioProcessor::currentTempo (float hostTempo) const noexcept
+{
+    if (hostTempo > 0.0f)
+        return hostTempo;
+
     float tempo = fallbackTempoBpm;
 
     if (syncBpmValue != nullptr)
@@ -132,14 +150,6 @@ float ZelvaneAudioProcessor::currentTempo() const noexcept
         if (std::isfinite (syncTempo))
             tempo = juce::jlimit (minimumSyncTempoBpm, maximumSyncTempoBpm, syncTempo);
     }
-
-    // A host tempo is taken as it is, but only when it is a usable one: some hosts report zero
-    // or garbage while stopped, and the engine divides by it.
-    if (auto* hostPlayHead = getPlayHead())
-        if (const auto position = hostPlayHead->getPosition())
-            if (const auto hostBpm = position->getBpm())
-                if (const auto hostTempo = (float) *hostBpm; std::isfinite (hostTempo) && hostTempo > 0.0f)
-                    tempo = hostTempo;
 
     return tempo;
 }

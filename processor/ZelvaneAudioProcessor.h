@@ -97,6 +97,11 @@ public:
     /** Any thread: smoothed processing load of the audio callback, percent of real time. */
     float getCpuLoad() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
 
+    /** Any thread: the tempo the host reported for the latest processed block, in BPM as given
+        (not clamped), or 0 when it reported none or one that is not usable. Written once per
+        block by processBlock, so the editor reads the host tempo without touching the play head. */
+    float getHostTempo() const noexcept { return hostTempoBpm.load (std::memory_order_relaxed); }
+
     /** Any thread: the "legato" switch is on. */
     bool isLegatoEnabled() const noexcept;
 
@@ -154,7 +159,8 @@ private:
     void handleController (int controller, int value) noexcept;
     void applyVoiceCommand (const HeldNoteStack::VoiceCommand& command) noexcept;
     void releaseAllNotes() noexcept;
-    float currentTempo() const noexcept;
+    float readHostTempo() const noexcept;
+    float currentTempo (float hostTempo) const noexcept;
     void updateCpuLoad (juce::int64 startTicks, int numSamples) noexcept;
     bool isParameterIndex (int index) const noexcept;
 
@@ -182,6 +188,7 @@ private:
     std::size_t learnedCount = 0;
 
     std::atomic<float> cpuLoad { 0.0f };
+    std::atomic<float> hostTempoBpm { 0.0f };
 
     juce::CriticalSection presetLock;
     juce::String presetName;

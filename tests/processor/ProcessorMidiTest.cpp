@@ -269,20 +269,23 @@ TEST_F (ProcessorMidi, TempoComesFromAUsableHostTempoOrTheSyncParameter)
     set ("lfoSyncBpm", 200.0f);
     play ({});
     EXPECT_FLOAT_EQ (processor.engine.tempoBpm, 200.0f);
+    EXPECT_EQ (processor.getHostTempo(), 0.0f);
 
     processor.setPlayHead (&head);
 
-    const struct { bool position, tempo; double bpm; float expected; } cases[] {
-        { true, true, 90.0, 90.0f },
-        { true, true, 300.0, 300.0f },  // a host tempo is not clamped
-        { true, true, 20.0, 20.0f },
-        { false, true, 90.0, 200.0f },
-        { true, false, 90.0, 200.0f },
-        { true, true, 0.0, 200.0f },
-        { true, true, -120.0, 200.0f },
-        { true, true, std::numeric_limits<double>::quiet_NaN(), 200.0f },
-        { true, true, std::numeric_limits<double>::infinity(), 200.0f },
-        { true, true, 1.0e300, 200.0f }, // finite, but not as a float
+    // The tempo the engine runs at, and the host tempo the processor publishes for the editor
+    // (0: none usable).
+    const struct { bool position, tempo; double bpm; float expected, published; } cases[] {
+        { true, true, 90.0, 90.0f, 90.0f },
+        { true, true, 300.0, 300.0f, 300.0f },  // a host tempo is not clamped
+        { true, true, 20.0, 20.0f, 20.0f },
+        { false, true, 90.0, 200.0f, 0.0f },
+        { true, false, 90.0, 200.0f, 0.0f },
+        { true, true, 0.0, 200.0f, 0.0f },
+        { true, true, -120.0, 200.0f, 0.0f },
+        { true, true, std::numeric_limits<double>::quiet_NaN(), 200.0f, 0.0f },
+        { true, true, std::numeric_limits<double>::infinity(), 200.0f, 0.0f },
+        { true, true, 1.0e300, 200.0f, 0.0f }, // finite, but not as a float
     };
 
     for (const auto& testCase : cases)
@@ -292,12 +295,20 @@ TEST_F (ProcessorMidi, TempoComesFromAUsableHostTempoOrTheSyncParameter)
         head.bpm = testCase.bpm;
         play ({});
         EXPECT_FLOAT_EQ (processor.engine.tempoBpm, testCase.expected) << testCase.bpm;
+        EXPECT_FLOAT_EQ (processor.getHostTempo(), testCase.published) << testCase.bpm;
     }
+
+    head.hasPosition = true;
+    head.hasTempo = true;
+    head.bpm = 174.0;
+    play ({});
+    ASSERT_FLOAT_EQ (processor.getHostTempo(), 174.0f);
 
     processor.setPlayHead (nullptr);
     set ("lfoSyncBpm", 40.0f);
     play ({});
     EXPECT_FLOAT_EQ (processor.engine.tempoBpm, 40.0f);
+    EXPECT_EQ (processor.getHostTempo(), 0.0f);   // a host that stops reporting one is not remembered
 }
 
 TEST_F (ProcessorMidi, MonoAndStereoOutputsOnly)
