@@ -13,6 +13,7 @@ constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
 constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
 constexpr float topAngle = juce::MathConstants<float>::twoPi;
 constexpr float sweep = juce::MathConstants<float>::pi * 1.5f;
+constexpr float captionMinimumHorizontalScale = 0.9f;
 
 void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float from, float to, float thickness)
 {
@@ -150,7 +151,10 @@ void paintKnob (juce::Graphics& g, int width, int height, const KnobAppearance& 
     {
         g.setFont (fontForStyle (TextStyle::label));
         g.setColour (palette::text);
-        g.drawText (k.caption.toUpperCase(), l.captionRow, juce::Justification::centred, true);
+        // A caption a few pixels too wide for a small knob ("VOLUME" on 52 px) is narrowed
+        // slightly rather than cut; a much longer one still ends in an ellipsis.
+        g.drawFittedText (k.caption.toUpperCase(), l.captionRow, juce::Justification::centred, 1,
+                          captionMinimumHorizontalScale);
     }
 
     g.setFont (fontForStyle (TextStyle::value));

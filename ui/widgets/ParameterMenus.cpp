@@ -13,14 +13,20 @@ const juce::String valueFieldName = "value";
 constexpr int okResult = 1;
 constexpr int cancelResult = 0;
 
-/** One host gesture around one write, so automation records it and the edited flag follows. */
+/** One host gesture around one write, so automation records it and the edited flag follows;
+    nothing at all when the value would stay (the ticked choice picked again, say). */
 void writeInGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
     if (! std::isfinite (normalisedValue))
         return;
 
+    const auto target = juce::jlimit (0.0f, 1.0f, normalisedValue);
+
+    if (juce::exactlyEqual (target, parameter.getValue()))
+        return;
+
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    parameter.setValueNotifyingHost (target);
     parameter.endChangeGesture();
 }
 
