@@ -79,7 +79,7 @@ Editor::Editor (ZelvaneAudioProcessor& processorToEdit)
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);
 
-    canvas = std::make_unique<pending::SingleCanvasView> (processorToEdit);
+    canvas = std::make_unique<views::SingleCanvasView> (processorToEdit);
     browser = std::make_unique<views::BrowseView> (processorToEdit, catalogue, *settings);
     content.addAndMakeVisible (*canvas);
     content.addChildComponent (*browser);
@@ -245,6 +245,7 @@ void Editor::refreshPresetDisplay()
 void Editor::timerCallback()
 {
     header.refreshSyncDisplay();
+    header.refreshCpuReadout();
     matrix::refreshModulationRings (audioProcessor);
 
     footer.setSampleRate (audioProcessor.getSampleRate());

@@ -4,11 +4,13 @@
 #include "presets/PresetActions.h"
 #include "presets/UserPresetFiles.h"
 #include "ui/LookAndFeel.h"
-#include "ui/PendingPages.h"
+#include "ui/Header.h"
 #include "ui/PresetFileDialogs.h"
 #include "ui/SettingsStore.h"
+#include "ui/SingleCanvasView.h"
 #include "ui/views/BrowseView.h"
 #include "ui/widgets/MatrixSlideOut.h"
+#include "ui/widgets/SettingsPanel.h"
 #include "ui/widgets/StatusFooter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,8 +22,6 @@ class ZelvaneAudioProcessor;
 
 namespace zelvane::ui
 {
-using Header = pending::Header;
-
 /** The processor's editor window: the header, the main canvas, the footer and three pages over
     them (browser, settings, modulation matrix), laid out on a logical content area of 1332 x 900
     that is shown at one of four display scales. It owns the look, the factory catalogue, the
@@ -95,7 +95,7 @@ public:
     // The parts, for tests.
     Header& getHeader() noexcept { return header; }
     widgets::StatusFooter& getFooter() noexcept { return footer; }
-    pending::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
+    widgets::SettingsPanel& getSettingsPanel() noexcept { return settingsPanel; }
     widgets::MatrixSlideOut& getMatrixPage() noexcept { return matrixSlideOut; }
     juce::Component& getCanvas() noexcept { return *canvas; }
     views::BrowseView& getBrowser() noexcept { return *browser; }
@@ -127,9 +127,9 @@ private:
     juce::Component content;
     Header header;
     widgets::StatusFooter footer;
-    pending::SettingsPanel settingsPanel;
+    widgets::SettingsPanel settingsPanel;
     widgets::MatrixSlideOut matrixSlideOut;
-    std::unique_ptr<pending::SingleCanvasView> canvas;
+    std::unique_ptr<views::SingleCanvasView> canvas;
     std::unique_ptr<views::BrowseView> browser;
 
     // After the pages: whatever it has open closes before they go.

@@ -257,8 +257,8 @@ TEST_F (EditorTest, SettingsKeepTheirDefaultsAndSurviveOtherWritersAndARestart)
         editor.getSettingsPanel().onScaleChosen (1.25f);
         editor.getSettingsPanel().onTooltipsChosen (false);
         EXPECT_EQ (editor.getTooltipWindow(), nullptr);
-        EXPECT_FLOAT_EQ (editor.getSettingsPanel().shownScale, 1.25f);
-        EXPECT_FALSE (editor.getSettingsPanel().tooltipsShown);
+        EXPECT_TRUE (editor.getSettingsPanel().scaleButtons[2].getToggleState());
+        EXPECT_TRUE (editor.getSettingsPanel().tooltipsOffButton.getToggleState());
 
         // A second writer in the process (the browser's favourites) and a second editor write
         // the same object; nobody drops another's keys.
