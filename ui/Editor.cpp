@@ -74,6 +74,7 @@ Editor::Editor (ZelvaneAudioProcessor& processorToEdit)
       presetDialogs (*this, presetActions)
 {
     setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
 
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
@@ -164,6 +165,8 @@ juce::Rectangle<int> Editor::sizeForScale (float scale)
 
 void Editor::showPage (int page)
 {
+    const auto leavingAPage = currentPage != mainPage && page == mainPage;
+
     canvas->setVisible (page != browserPage);
     browser->setVisible (page == browserPage);
     settingsPanel.setVisible (page == settingsPage);
@@ -189,6 +192,8 @@ void Editor::showPage (int page)
         settingsPanel.grabKeyboardFocus();
     else if (page == matrixPage)
         matrixSlideOut.grabKeyboardFocus();
+    else if (leavingAPage && isShowing())
+        grabKeyboardFocus();   // not whichever control the framework picks when the page hides
 
     currentPage = page;
     settingsPanel.setBounds (settingsBounds);

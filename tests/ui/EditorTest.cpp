@@ -178,7 +178,8 @@ TEST_F (EditorTest, PagesShowTheirPartsAndTakeTheFocus)
         // From the browser straight to the settings: canvas and footer are back.
         { Editor::settingsPage, true,  false, true,  false, true,  &editor.getSettingsPanel() },
         { Editor::matrixPage,   true,  false, false, true,  true,  &editor.getMatrixPage() },
-        { Editor::mainPage,     true,  false, false, false, true,  nullptr },
+        // Back on the main page the keys go to the editor, not to a control of the closed page.
+        { Editor::mainPage,     true,  false, false, false, true,  &editor },
     };
 
     for (const auto& c : cases)
@@ -194,11 +195,8 @@ TEST_F (EditorTest, PagesShowTheirPartsAndTakeTheFocus)
         EXPECT_EQ (editor.getFooter().isVisible(), c.footer);
         EXPECT_EQ (editor.getFooter().isMatrixActive(), c.page == Editor::matrixPage);
 
-        if (c.focus != nullptr)
-        {
-            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            EXPECT_TRUE (focused == c.focus || c.focus->isParentOf (focused));
-        }
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE (focused == c.focus || (c.focus != &editor && c.focus->isParentOf (focused)));
     }
 
     // The footer's MATRIX button and the knobs' "show in matrix" reach the same page.

@@ -49,6 +49,13 @@ PresetList::PresetList()
         if (onSearchChanged)
             onSearchChanged (searchBox->getText());
     };
+    // The box keeps the keys it handles itself, Return among them: type a search, press Return,
+    // and the selected match loads as with Return on the page.
+    searchBox->onReturnKey = [this]
+    {
+        if (selected >= 0 && onActivate)
+            onActivate (selected);
+    };
 
     sortButton = std::make_unique<HairBorderButton> (juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z"));
     sortButton->onClick = [this]
