@@ -98,6 +98,8 @@ scale=1
 echo "opened at 1332 x 900 (window $size)"
 shot "01-main-100"
 
+# In the screen's corner, so that the largest scale fits on it whole.
+xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 # BROWSE, a search typed into the search box, and Return on the first match.
