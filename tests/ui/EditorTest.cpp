@@ -1,6 +1,7 @@
 #include "ui/Editor.h"
 
 #include "processor/ZelvaneAudioProcessor.h"
+#include "ui/views/BrowseViewImpl.h"
 #include "ui/views/Favourites.h"
 #include "ui/widgets/ModulationAssignment.h"
 #include "ui/widgets/ModulationWiring.h"
@@ -241,6 +242,43 @@ TEST_F (EditorTest, KeyboardTable)
         EXPECT_EQ (editor.getWidth(), Editor::sizeForScale (c.scaleAfter).getWidth());
         EXPECT_EQ (editor.getCurrentPage(), c.pageAfter);
     }
+}
+
+TEST_F (EditorTest, KeysReachTheEditorThroughTheBrowser)
+{
+    Editor editor (processor);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.toFront (true);
+    pumpMessagesFor (50);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Ctrl+= while a search is being typed scales the window and types nothing.
+    editor.showPage (Editor::browserPage);
+    auto* page = dynamic_cast<zelvane::ui::views::BrowseView::Impl*> (editor.getBrowser().getChildComponent (0));
+    ASSERT_NE (page, nullptr);
+    auto* search = page->list->searchBox.get();
+    search->grabKeyboardFocus();
+    peer->handleKeyPress (ctrl ('='));
+    EXPECT_FLOAT_EQ (editor.getDisplayScale(), 1.25f);
+    EXPECT_TRUE (search->getText().isEmpty());
+    editor.setDisplayScale (1.0f);
+
+    // The browser's own keys: Down picks the next preset, Return loads it and returns to the
+    // main page, where the strip shows it.
+    editor.getBrowser().grabKeyboardFocus();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (editor.getCurrentPage(), Editor::mainPage);
+    EXPECT_TRUE (processor.getPresetSource().startsWith ("factory:"));
+    EXPECT_EQ (editor.getHeader().presetStrip.presetName, processor.getPresetName());
+    EXPECT_EQ (editor.getHeader().presetStrip.presetNumber, editor.getPresetActions().getFactoryIndex());
+
+    // Escape on the browser reaches the page itself, which closes it.
+    editor.showPage (Editor::browserPage);
+    peer->handleKeyPress (escape());
+    EXPECT_EQ (editor.getCurrentPage(), Editor::mainPage);
 }
 
 TEST_F (EditorTest, SettingsKeepTheirDefaultsAndSurviveOtherWritersAndARestart)
