@@ -39,8 +39,8 @@ SettingsStore::~SettingsStore()
 {
     save();
 
-    // Whatever is left pending was not a change of ours; the framework's destructor must not
-    // write this process's values over the file unmerged.
+    // The framework's destructor saves whatever it still thinks pending, unmerged: after the
+    // merged save above there is nothing it may write.
     setNeedsToBeSaved (false);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/LookAndFeel.h"
 
 #include "support/MessagePump.h"
+#include "support/Snapshot.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -181,13 +182,7 @@ TEST_F (PresetFileDialogsTest, SaveDialogSnapshot)
     auto* dialog = dialogs->getSaveDialog();
     ASSERT_NE (dialog, nullptr);
 
-    const auto image = dialog->createComponentSnapshot (dialog->getLocalBounds(), false);
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory().getChildFile ("snapshots");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto file = folder.getChildFile ("SavePresetDialog.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    const auto image = zelvane::test::writeSnapshot (*dialog, "SavePresetDialog");
+    EXPECT_FALSE (image.isNull());
 }
 } // namespace

@@ -157,7 +157,7 @@ TEST (SettingsStore, ADamagedFileGivesDefaultsAndIsReplacedOnSave)
 
     for (const auto* damage : { "<PROPERTIES><VALUE name=\"displayScale\" val", "\xff\xfe garbage", "<other/>" })
     {
-        file.replaceWithText (damage);
+        file.replaceWithData (damage, strlen (damage));
         {
             SettingsStore store (file);
             EXPECT_EQ (store.getDisplayScale(), 1.0f) << damage;

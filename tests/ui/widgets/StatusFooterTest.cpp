@@ -4,6 +4,7 @@
 #include "ui/Palette.h"
 
 #include "support/MessagePump.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -16,14 +17,12 @@ namespace palette = zelvane::ui::palette;
 constexpr int footerWidth = 1284;
 constexpr int footerHeight = 96;
 
-/** The footer as the editor shows it: over the editor's background, at a display scale. */
-juce::Image render (StatusFooter& footer, float scale = 1.0f)
+/** The footer as the editor shows it: over the editor's background, at scale 1. */
+juce::Image render (StatusFooter& footer)
 {
-    juce::Image image (juce::Image::RGB, juce::roundToInt (footerWidth * scale), juce::roundToInt (footerHeight * scale),
-                       true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, footerWidth, footerHeight, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (palette::background);
-    g.addTransform (juce::AffineTransform::scale (scale));
     footer.paintEntireComponent (g, false);
     return image;
 }
@@ -161,16 +160,7 @@ TEST (StatusFooter, SnapshotAtItsRealSize)
     f.footer.setSampleRate (44100.0);
     f.footer.setMatrixActive (true);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory().getChildFile ("snapshots");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    // At scale 1, and at the largest display scale for a closer look.
-    for (const auto& [scale, name] : { std::pair { 1.0f, "StatusFooter.png" }, std::pair { 1.5f, "StatusFooter@1.5.png" } })
-    {
-        const auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (render (f.footer, scale), out));
-    }
+    const auto image = zelvane::test::writeSnapshot (f.footer, "StatusFooter", palette::background);
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (footerWidth, footerHeight));
 }
 } // namespace
