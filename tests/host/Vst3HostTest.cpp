@@ -493,6 +493,9 @@ TEST_F (HostedZelvane, DamagedStateLeavesTheSoundAsItWas)
 
 TEST_F (HostedZelvane, EditorOpensAtItsSizeAndSnapsAHostResize)
 {
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display to open the editor on (scripts/test runs under Xvfb)";
+
     auto plugin = createInstance();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
