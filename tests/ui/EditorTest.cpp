@@ -403,6 +403,30 @@ TEST_F (EditorTest, PresetStripFollowsTheStripsActionsAndTheHost)
     EXPECT_EQ (processor.getPresetSource(), "factory:murk_line.xml");
 }
 
+TEST_F (EditorTest, ANewEditorShowsTheProcessorsPresetAndFindsItsNumber)
+{
+    struct Case { const char* name; const char* source; bool edited; int number; const char* shown; };
+    const Case cases[] = {
+        { "murk line",  "factory:murk_line.xml",  false, 5, "murk line" },
+        { "murk line",  "factory:murk_line.xml",  true,  5, "murk line *" },
+        { "mine",       "factory:not_there.xml",  false, 1, "mine" },
+        { "Deep Sub",   "user:/somewhere/Deep Sub.xml", false, 1, "Deep Sub" },
+        { "",           "",                       false, 1, "init clean" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        processor.setPresetInfo (c.name, c.source);
+        if (c.edited)
+            processor.markPresetEdited();
+
+        Editor editor (processor);
+        EXPECT_EQ (editor.getHeader().presetStrip.presetNumber, c.number);
+        EXPECT_EQ (editor.getHeader().presetStrip.presetName, c.shown);
+    }
+}
+
 TEST_F (EditorTest, RevealGoesToTheUserFolderThroughTheDesktopOpener)
 {
     // A stand-in for the desktop's opener, first on the path, that notes what it was given.
