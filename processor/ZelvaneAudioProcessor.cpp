@@ -1,6 +1,8 @@
 #include "processor/ZelvaneAudioProcessor.h"
 #include "processor/EngineBinding.h"
 
+#include "ui/Editor.h"
+
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -332,7 +334,7 @@ bool ZelvaneAudioProcessor::isMidiLearnPending (const juce::String& parameterId)
 //==============================================================================
 juce::AudioProcessorEditor* ZelvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new zelvane::ui::Editor (*this);
 }
 
 bool ZelvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,9 +1,12 @@
 // Loads the built Zelvane.vst3 bundle through the framework's VST3 hosting, the way a digital audio
 // workstation does, and checks what a host sees: the module's description, the published
-// parameters, audio for MIDI at several sample rates and block sizes, and saved state.
+// parameters, audio for MIDI at several sample rates and block sizes, saved state, and the editor
+// window opened, resized and closed by the host.
 //
 // Everything here runs on the main thread, which is the host's message thread; processBlock is
 // called from it too, as an offline render would.
+
+#include "support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -529,6 +532,41 @@ TEST_F (HostedZelvane, DamagedStateLeavesTheSoundAsItWas)
 
     const auto stats = renderPhrase (*plugin, { 44100.0, 256, { 256 } });
     EXPECT_TRUE (stats.allFinite);
+}
+
+TEST_F (HostedZelvane, EditorOpensAtItsSizeAndSnapsAHostResize)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display to open the editor on (scripts/test runs under Xvfb)";
+
+    auto plugin = createInstance();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    // Shown in a window of the host's, which attaches the plug-in's view.
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    zelvane::test::pumpMessagesFor (200);
+    EXPECT_EQ (editor->getWidth(), 1332);
+    EXPECT_EQ (editor->getHeight(), 900);
+    EXPECT_TRUE (editor->isResizable());
+
+    // The host proposes a size between two scales: the plug-in settles on the nearer one.
+    editor->setSize (1400, 950);
+    EXPECT_TRUE (zelvane::test::pumpMessagesUntil ([&] { return editor->getWidth() == 1332 && editor->getHeight() == 900; }, 3000))
+        << editor->getWidth() << " x " << editor->getHeight();
+
+    // Closing the window leaves an instrument that still plays. The framework's host-side X11
+    // embedding answers a resize with an asynchronous call on itself, so the window's events are
+    // let settle before it goes.
+    zelvane::test::pumpMessagesFor (300);
+    editor = nullptr;
+    const auto stats = renderPhrase (*plugin, { 48000.0, 512, { 512 } });
+    EXPECT_TRUE (stats.allFinite);
+    EXPECT_GT (stats.peakWhileHeld, 0.0f);
 }
 
 } // namespace

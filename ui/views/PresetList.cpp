@@ -32,11 +32,30 @@ constexpr int badgeLeft = 378;
 constexpr int flagshipTextWidth = badgeLeft - 8 - textLeft;
 
 constexpr float cornerRadius = 2.0f;
+/** The search box. Ctrl with a key other than a letter is no typing (the box's own commands, copy,
+    paste, undo and select all, are letters): it goes up to the page and the editor, whose display
+    scale keys then work while a search is being typed. */
+class SearchBox final : public juce::TextEditor
+{
+public:
+    using juce::TextEditor::TextEditor;
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        const auto mods = key.getModifiers();
+        const auto character = key.getTextCharacter();
+
+        if (mods.isCtrlDown() && ! mods.isAltDown() && character >= ' ' && ! juce::CharacterFunctions::isLetter (character))
+            return false;
+
+        return juce::TextEditor::keyPressed (key);
+    }
+};
 } // namespace
 
 PresetList::PresetList()
 {
-    searchBox = std::make_unique<juce::TextEditor> ("search");
+    searchBox = std::make_unique<SearchBox> ("search");
     searchBox->setTitle ("Search presets");
     searchBox->setMultiLine (false);
     styleTextEditor (*searchBox, fontForStyle (TextStyle::body), palette::panel, palette::line, palette::accent,
@@ -48,6 +67,13 @@ PresetList::PresetList()
     {
         if (onSearchChanged)
             onSearchChanged (searchBox->getText());
+    };
+    // The box keeps the keys it handles itself, Return among them: type a search, press Return,
+    // and the selected match loads as with Return on the page.
+    searchBox->onReturnKey = [this]
+    {
+        if (selected >= 0 && onActivate)
+            onActivate (selected);
     };
 
     sortButton = std::make_unique<HairBorderButton> (juce::String::fromUTF8 ("SORT \xc2\xb7 A\xe2\x86\x92Z"));

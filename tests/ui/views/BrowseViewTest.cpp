@@ -365,6 +365,18 @@ TEST (Browser, LoadAppliesReportsTheFileNameAndCloses)
     EXPECT_EQ (f.list().selected, 3);
     EXPECT_EQ (f.events, (std::vector<juce::String> { "loaded " + f.list().items[3]->xml, "close" }));
 
+    // Return typed into the search box loads the selected match; with no match it loads nothing.
+    f.search ("murk");
+    f.events.clear();
+    EXPECT_TRUE (f.list().searchBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! f.events.empty(); }));
+    EXPECT_EQ (f.events, (std::vector<juce::String> { "loaded murk_line.xml", "close" }));
+    f.search ("no such sound");
+    f.events.clear();
+    f.list().searchBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    zelvane::test::pumpMessagesFor (50);
+    EXPECT_TRUE (f.events.empty());
+
     // Escape only closes, and is left to others when nobody listens.
     f.events.clear();
     EXPECT_TRUE (f.key (juce::KeyPress::escapeKey));
