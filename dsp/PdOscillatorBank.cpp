@@ -226,9 +226,14 @@ Float4 PdOscillatorBank::nextSamples() noexcept
 
     // Hard sync, the rare case, lane by lane: oscillator 1 follows oscillator 2's wrap of the
     // sample before; oscillator 2 follows oscillator 1's wrap in this very sample.
+    // Most samples no partner wraps: oscillator 1 needs oscillator 2's wrap of the sample
+    // before, oscillator 2 oscillator 1's in this one (with oscillator 1's phase as it stands,
+    // unless oscillator 1 restarts first, which takes this path anyway).
     LaneSync sync[numLanes];
-    const bool anySync = syncEnabled[0] || syncEnabled[1];
-    if (anySync)
+    const auto advancing = phase + increment;
+    const bool syncs = (syncEnabled[oscillator1] && (wrapped.maskBits() & 0xc) != 0)
+                    || (syncEnabled[oscillator2] && (((Float4 (1.0f) <= advancing) | (advancing < Float4 (0.0f))).maskBits() & 0x3) != 0);
+    if (syncs)
     {
         float phases[numLanes], increments[numLanes];
         phase.store (phases);
@@ -293,7 +298,7 @@ Float4 PdOscillatorBank::nextSamples() noexcept
 
     // Band-limit the sync steps: this sample gets the residual before the step, the next one
     // the residual after it.
-    if (anySync)
+    if (syncs)
     {
         float values[numLanes], pending[numLanes] {};
         value.store (values);

@@ -207,8 +207,10 @@ forcedinline Float4 StereoChain::filterModel (int model, Float4 x, const MultiMo
 Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
 {
     const Float4 bigG (m.gains.bigG);
-    const auto s = feedbackEstimate (m.gains, s1, s2, s3, s4);
-    const auto in = Float4 (1.0f + 0.5f * m.k) * x - saturatedFeedback (m.k, s);
+
+    // Without resonance the input is x itself: (1 + 0) x - 0.
+    const auto in = m.k > 0.0f ? Float4 (1.0f + 0.5f * m.k) * x - saturatedFeedback (m.k, feedbackEstimate (m.gains, s1, s2, s3, s4))
+                               : x;
     const auto y = onePole (onePole (onePole (onePole (in, s1, bigG), s2, bigG), s3, bigG), s4, bigG);
     return keepFinite (y, { &s1, &s2, &s3, &s4 });
 }
@@ -216,11 +218,15 @@ Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
 Float4 StereoChain::diode (Float4 x, const MultiModeFilter::Diode& m) noexcept
 {
     const Float4 bigG (m.gains.bigG);
-    const auto s = feedbackEstimate (m.gains, d1, d2, d3, d4);
-    const auto positive = Float4 (0.0f) <= s;
-    const auto knee = Float4::select (positive, Float4 (1.0f), Float4 (filtercurve::diodeNegativeKnee));
-    const auto inverseKnee = Float4::select (positive, Float4 (1.0f), Float4 (1.0f / filtercurve::diodeNegativeKnee));
-    const auto in = x - knee * saturatedFeedback (m.k, s * inverseKnee);
+    auto in = x; // without resonance: x - knee 0
+    if (m.k > 0.0f)
+    {
+        const auto s = feedbackEstimate (m.gains, d1, d2, d3, d4);
+        const auto positive = Float4 (0.0f) <= s;
+        const auto knee = Float4::select (positive, Float4 (1.0f), Float4 (filtercurve::diodeNegativeKnee));
+        const auto inverseKnee = Float4::select (positive, Float4 (1.0f), Float4 (1.0f / filtercurve::diodeNegativeKnee));
+        in = x - knee * saturatedFeedback (m.k, s * inverseKnee);
+    }
     const auto y = onePole (onePole (onePole (onePole (in, d1, bigG), d2, bigG), d3, bigG), d4, bigG);
 
     lowState = flushDenormal (lowState + (y - lowState) * Float4 (m.lowCoefficient));
