@@ -2,15 +2,12 @@
 // everything a host and a musician do to a running instrument: load states (good and damaged),
 // automate parameters in gestures, arm and cancel MIDI learn, save, apply presets, and open and
 // close the editor. The host's own automation of one parameter arrives on the audio thread, as
-// the VST3 client delivers it. Run under ThreadSanitizer (scripts/test --tsan) this is the race
-// check of the processor.
+// the VST3 client delivers it, also while the editor opens and closes. Run under ThreadSanitizer
+// (scripts/test --tsan) this is the race check of the processor and the editor.
 //
-// One thing is kept apart: the framework's generic editor registers processor listeners (on the
-// message thread, also later from its tree view's asynchronous updates), and the framework's own
-// parameter notification, which the VST3 client calls on the audio thread for host automation,
-// walks that listener list without its lock. ThreadSanitizer shows it reading a freed list. The
-// audio thread's host automation therefore pauses while an editor is open; the message thread's
-// gestures keep automating throughout.
+// The framework's parameter notification walks the processor's own listener list without a lock,
+// so nothing in the editor may register a processor listener (its controls listen to parameters,
+// whose lists are locked); this test is what would show it.
 
 #include "processor/ZelvaneAudioProcessor.h"
 #include "tests/support/MessagePump.h"
@@ -54,17 +51,6 @@ public:
             thread.join();
     }
 
-    /** Message thread: stops or restarts the host automation; returns once no block is sending
-        one any more. */
-    void setHostAutomation (bool shouldAutomate)
-    {
-        hostAutomation.store (shouldAutomate);
-        const auto seen = blocks.load();
-
-        while (! shouldAutomate && blocks.load() < seen + 2 && keepRunning.load())
-            std::this_thread::yield();
-    }
-
     long blocksRendered() const { return blocks.load(); }
     long nonFiniteSamples() const { return nonFinite.load(); }
 
@@ -86,7 +72,7 @@ private:
             midi.addEvent (juce::MidiMessage::pitchWheel (1, (int) (block * 97 % 16384)), 20);
 
             // As the VST3 client delivers a host's automation, on this thread.
-            if (block % 3 == 0 && hostAutomation.load())
+            if (block % 3 == 0)
                 cutoff->setValueNotifyingHost ((float) (block % 100) / 99.0f);
 
             processor.processBlock (buffer, midi);
@@ -105,7 +91,6 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     std::atomic<bool> keepRunning { true };
-    std::atomic<bool> hostAutomation { true };
     std::atomic<long> blocks { 0 };
     std::atomic<long> nonFinite { 0 };
     std::thread thread;
@@ -194,7 +179,6 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
                 default:
                     if (editor == nullptr)
                     {
-                        audio.setHostAutomation (false);
                         editor.reset (processor.createEditorIfNeeded());
                         ASSERT_NE (editor, nullptr);
                         editor->addToDesktop (0);
@@ -203,7 +187,6 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
                     else
                     {
                         closeEditor();
-                        audio.setHostAutomation (true);
                     }
                     break;
             }
