@@ -14,7 +14,6 @@ constexpr int allNotesOffController = 123;
 constexpr int allSoundOffController = 120;
 constexpr int modWheelController = 1;
 constexpr float pitchBendRangeSemitones = 2.0f;
-constexpr float fallbackTempoBpm = 120.0f;
 constexpr float minimumSyncTempoBpm = 40.0f;
 constexpr float maximumSyncTempoBpm = 240.0f;
 
@@ -143,7 +142,7 @@ float ZelvaneAudioProcessor::currentTempo (float hostTempo) const noexcept
     if (hostTempo > 0.0f)
         return hostTempo;
 
-    float tempo = fallbackTempoBpm;
+    float tempo = zelvane::dsp::fallbackTempoBpm;
 
     if (syncBpmValue != nullptr)
     {

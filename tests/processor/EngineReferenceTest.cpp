@@ -6,12 +6,15 @@
 // ZELVANE_WRITE_ENGINE_REFERENCES=1 in the environment and commit the new files.
 
 #include "processor/ZelvaneAudioProcessor.h"
+#include "tests/support/EnginePatches.h"
 #include "tests/support/ProcessorRender.h"
 #include "tests/support/SignalAnalysis.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace zelvane::test;
 
@@ -20,9 +23,9 @@ namespace
 constexpr int renderLength = 4096;
 constexpr float allowedErrorDb = -100.0f;
 
-using Settings = std::initializer_list<std::pair<const char*, float>>;
+using Settings = std::vector<std::pair<const char*, float>>;
 
-void apply (ZelvaneAudioProcessor& p, Settings settings)
+void apply (ZelvaneAudioProcessor& p, const Settings& settings)
 {
     for (const auto& [id, value] : settings)
         setParameter (p, id, value);
@@ -32,19 +35,7 @@ juce::MidiMessage on (int note, int velocity) { return juce::MidiMessage::noteOn
 juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
 juce::MidiMessage wheel (int value) { return juce::MidiMessage::controllerEvent (1, 1, value); }
 
-const Settings heavySettings {
-    { "mode", 1 }, { "stereoMode", 0 }, { "oscDrift", 0.6f }, { "osc1DcwDepth", 0.7f },
-    { "osc2Wave", 5 }, { "osc2Level", 0 }, { "osc2Detune", 7 }, { "syncOsc2", 1 },
-    { "subMode", 1 }, { "subWave", 2 }, { "subLevel", -6 }, { "subDcwDepth", 0.5f },
-    { "noiseLevel", -24 }, { "noiseColour", 1 }, { "noiseRouting", 0.5f },
-    { "filterModel", 1 }, { "filterReso", 0.9f }, { "filterCutoff", 1200 }, { "filterEnvAmount", 24 },
-    { "driveMode", 2 }, { "drive", 18 }, { "driveAutoMakeup", 1 },
-    { "lfo1Depth", 0.8f }, { "lfo1Rate", 3 },
-    { "mod1Source", 1 }, { "mod1Dest", 3 }, { "mod1Amount", 0.5f },
-    { "mod2Source", 5 }, { "mod2Dest", 1 }, { "mod2Amount", 0.4f },
-    { "mod3Source", 3 }, { "mod3Dest", 7 }, { "mod3Amount", 0.05f },
-    { "mod4Source", 6 }, { "mod4Dest", 5 }, { "mod4Amount", 0.6f }, { "matrix4Curve", 1 }
-};
+const Settings heavySettings (std::begin (heavyPatchSettings), std::end (heavyPatchSettings));
 
 struct ReferenceCase
 {
@@ -53,7 +44,7 @@ struct ReferenceCase
 };
 
 /** One held note as the benchmark plays it (note 48, velocity 110, the wheel at half). */
-juce::AudioBuffer<float> heldNote (Settings settings)
+juce::AudioBuffer<float> heldNote (const Settings& settings)
 {
     ZelvaneAudioProcessor p;
     prepareProcessor (p, 48000.0, 512);
