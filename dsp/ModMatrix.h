@@ -89,6 +89,22 @@ inline bool isModSlotActive (const ModSlot& slot) noexcept
     return slot.source != sourceOff && slot.destination != destOff && ! exactlyEqual (slot.amount, 0.0f);
 }
 
+/** One live slot's share of a host sample: adds it to the accumulators and returns the slot's
+    output (amount times the shaped source). */
+inline float accumulateModSlot (const ModSlot& slot, const float (&sourceValues)[numModSources],
+                                ModAccumulators& acc) noexcept
+{
+    const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
+    const auto v = shapeModSource (raw, slot.curve);
+
+    if (slot.destination == destAmp)
+        acc.ampFactor *= ampModulationFactor (slot.amount, v);
+    else if (slot.destination > 0 && slot.destination < numModDestinations)
+        acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+
+    return slot.amount * v;
+}
+
 /** One host sample of the four-slot matrix, slots in order 1 to 4. sourceValues holds the
     present value of every ModSource; slotOutputs receives amount x shaped source per slot (0 for
     an inactive slot). A source index out of range reads 0; a destination out of range does
@@ -106,14 +122,7 @@ inline void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float 
         if (! isModSlotActive (slot))
             continue;
 
-        const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
-        const auto v = shapeModSource (raw, slot.curve);
-        slotOutputs[i] = slot.amount * v;
-
-        if (slot.destination == destAmp)
-            acc.ampFactor *= ampModulationFactor (slot.amount, v);
-        else if (slot.destination > 0 && slot.destination < numModDestinations)
-            acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+        slotOutputs[i] = accumulateModSlot (slot, sourceValues, acc);
     }
 }
 /** The slots of a chunk that contribute, in slot order, found once per chunk. */
@@ -157,15 +166,7 @@ inline void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const A
     for (int k = 0; k < active.count; ++k)
     {
         const auto i = active.index[k];
-        const auto& slot = slots[i];
-        const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
-        const auto v = shapeModSource (raw, slot.curve);
-        slotOutputs[i] = slot.amount * v;
-
-        if (slot.destination == destAmp)
-            acc.ampFactor *= ampModulationFactor (slot.amount, v);
-        else if (slot.destination > 0 && slot.destination < numModDestinations)
-            acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+        slotOutputs[i] = accumulateModSlot (slots[i], sourceValues, acc);
     }
 }
 } // namespace zelvane::dsp
