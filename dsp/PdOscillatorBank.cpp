@@ -50,8 +50,9 @@ inline Float4 compressedPhase (Float4 p, const WaveSetups& s) noexcept
     return p + Float4::select (p < s.corner, s.slopeBelow * p, s.slopeAbove * (Float4 (1.0f) - p));
 }
 
-/** phaseDistortionWave of one shape, four at a time, each lane with its own set-up. */
-Float4 waveOfShape (int shape, const WaveSetups& s, Float4 p) noexcept
+/** phaseDistortionWave of one shape, four at a time, each lane with its own set-up. Always
+    inlined, so that a caller with a fixed shape keeps only that shape's arithmetic. */
+forcedinline Float4 waveOfShape (int shape, const WaveSetups& s, Float4 p) noexcept
 {
     const Float4 one (1.0f), half (0.5f), two (2.0f);
 
@@ -131,12 +132,23 @@ void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noex
                                    : Float4 (other, other, newLoudness, newLoudness);
 }
 
-float PdOscillatorBank::nextDriftValue (int lane) noexcept
+float PdOscillatorBank::nextDriftValue (std::uint64_t& rng) noexcept
 {
-    auto& rng = driftRng[(size_t) lane];
     rng = lcg48 (rng);
     const float unit = std::min ((float) (std::uint32_t) (rng >> 16) * 0x1.0p-32f, (float) 0.9999999);
     return unit * 2.0f - 1.0f;
+}
+
+Float4 PdOscillatorBank::nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept
+{
+    const Float4 noise (nextDriftValue (rng[osc1Left]), nextDriftValue (rng[osc1Right]),
+                        nextDriftValue (rng[osc2Left]), nextDriftValue (rng[osc2Right]));
+    state = state + (noise * Float4 (driftNoiseGain) - state) * Float4 (driftCoefficient);
+    state = Float4::clamp (state, Float4 (-1.0f), Float4 (1.0f));
+
+    // exp2Small of each lane's drift in octaves.
+    const auto y = Float4 (driftAmount) * state * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
+    return Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
 }
 
 float PdOscillatorBank::wrapFractionOf (float start, float increment) noexcept
@@ -210,17 +222,7 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     // Phase steps, with the slow random pitch wander of each lane when drift is on.
     auto step = frequency * Float4 (inverseSampleRate);
     if (driftAmount > 0.0f)
-    {
-        const Float4 noise (nextDriftValue (osc1Left), nextDriftValue (osc1Right),
-                            nextDriftValue (osc2Left), nextDriftValue (osc2Right));
-        driftState = driftState + (noise * Float4 (driftNoiseGain) - driftState) * Float4 (driftCoefficient);
-        driftState = Float4::clamp (driftState, Float4 (-1.0f), Float4 (1.0f));
-
-        // exp2Small of each lane's drift in octaves.
-        const auto y = Float4 (driftAmount) * driftState * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
-        const auto factor = Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
-        step = step * factor;
-    }
+        step = step * nextDriftFactor (driftRng, driftState);
     const auto increment = Float4::select (Float4::isFinite (step), step, Float4 (0.0f));
     const auto stepSize = Float4::abs (increment);
 
@@ -330,5 +332,89 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     phase = Float4::select (wrapped, wrapPhase (advanced), advanced);
 
     return value;
+}
+
+template <int Shape>
+void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) noexcept
+{
+    // nextSamples without sync and "pwm", with the running state in locals for the whole run.
+    // The operations and their order are those of nextSamples, so are the samples.
+    const auto baseStep = frequency * Float4 (inverseSampleRate);
+    const bool drifting = driftAmount > 0.0f;
+    auto rng = driftRng;
+    auto drift = driftState;
+    auto atPhase = phase;
+    auto correction = pendingSyncCorrection;
+    auto dcw = effectiveDcw;
+    auto start = lastStart, step = lastIncrement, wraps = wrapped;
+    auto& env1 = dcwEnv[oscillator1];
+    auto& env2 = dcwEnv[oscillator2];
+    WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto increment = [&]
+        {
+            const auto s = drifting ? baseStep * nextDriftFactor (rng, drift) : baseStep;
+            return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
+        }();
+        const auto stepSize = Float4::abs (increment);
+
+        const auto e1 = env1.getNextSample();
+        const auto e2 = env2.getNextSample();
+        const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
+        const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
+        dcw = Float4::min (limit, envelopeDcw);
+
+        if (! setupsValid || Float4::equal (dcw, setupDcw).maskBits() != 0xf)
+        {
+            remakeSetups (dcw);
+            setups = { corner, slopeBelow, slopeAbove, narrowing, resonance };
+        }
+
+        out[i] = waveOfShape (Shape, setups, atPhase) * loudness + correction;
+        correction = Float4 (0.0f);
+
+        start = atPhase;
+        step = increment;
+        const auto advanced = atPhase + increment;
+        wraps = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
+        atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
+    }
+
+    driftRng = rng;
+    driftState = drift;
+    phase = atPhase;
+    pendingSyncCorrection = correction;
+    effectiveDcw = dcw;
+    lastStart = start;
+    lastIncrement = step;
+    wrapped = wraps;
+}
+
+void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
+{
+    if (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2])
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = nextSamples();
+        return;
+    }
+
+    switch (shape[oscillator1])
+    {
+        case saw:          renderOneShape<saw> (out, numSamples); break;
+        case square:       renderOneShape<square> (out, numSamples); break;
+        case pulse:        renderOneShape<pulse> (out, numSamples); break;
+        case sinePulse:    renderOneShape<sinePulse> (out, numSamples); break;
+        case halfSine:     renderOneShape<halfSine> (out, numSamples); break;
+        case resSaw:       renderOneShape<resSaw> (out, numSamples); break;
+        case resTriangle:  renderOneShape<resTriangle> (out, numSamples); break;
+        case resTrapezoid: renderOneShape<resTrapezoid> (out, numSamples); break;
+        default:
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = nextSamples();
+            break;
+    }
 }
 } // namespace zelvane::dsp

@@ -62,6 +62,11 @@ public:
     /** One sample of all four oscillators, in Lane order. */
     Float4 nextSamples() noexcept;
 
+    /** The next numSamples samples of all four with the present settings, the same ones that
+        many nextSamples calls give. The common case (no sync, both pairs on one shape other
+        than "pwm") runs in one tight loop per shape. */
+    void render (Float4* __restrict out, int numSamples) noexcept;
+
     /** Per lane: the phase (0..1) and the DCW used in the latest sample (after the depth limit). */
     float phaseOf (int lane) const noexcept { return phase[lane]; }
     float effectiveDcwOf (int lane) const noexcept { return effectiveDcw[lane]; }
@@ -77,7 +82,9 @@ private:
     int shapeOfLane (int lane) const noexcept { return shape[(size_t) (lane / 2)]; }
     float rawWave (int lane, float atPhase, float dcw) noexcept;
     static float wrapFractionOf (float start, float increment) noexcept;
-    float nextDriftValue (int lane) noexcept;
+    static float nextDriftValue (std::uint64_t& rng) noexcept;
+    /** The next drift factor of the four phase steps, from the lanes' generators and smoothed drift. */
+    Float4 nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
     /** Remakes the lanes' wave set-ups when a DCW or shape has changed (mostly neither has). */
     void updateSetups (Float4 dcw) noexcept
@@ -87,6 +94,9 @@ private:
     }
     void remakeSetups (Float4 dcw) noexcept;
     Float4 waveOfPairs (Float4 atPhase) const noexcept;
+
+    template <int Shape>
+    void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     float inverseSampleRate = 1.0f / 44100.0f;

@@ -1,4 +1,5 @@
 #include "dsp/SubOscillator.h"
+#include "dsp/Float4.h"
 
 namespace zelvane::dsp
 {
@@ -8,5 +9,43 @@ void SubOscillator::prepare (double newSampleRate) noexcept
     inverseSampleRate = newSampleRate > 0.0 ? (float) (1.0 / newSampleRate) : 0.0f;
     phase = 0.0f;
     increment = 0.0f;
+}
+
+void SubOscillator::render (float* __restrict out, int numSamples) noexcept
+{
+    if (shapeMode != 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = nextSample();
+        return;
+    }
+
+    // The phases one after the other (each step rounds as nextSample's does), then their sines.
+    const float step = std::isfinite (increment) ? increment : 0.0f;
+    auto advance = [step] (float p)
+    {
+        p += step;
+        return p >= 0.0f && p < 1.0f ? p : wrapPhase (p);
+    };
+
+    float p = phase;
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        alignas (16) float phases[4];
+        for (auto& slot : phases)
+        {
+            slot = p;
+            p = advance (p);
+        }
+        sin2Pi (Float4::load (phases)).store (out + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        out[i] = sin2Pi (p);
+        p = advance (p);
+    }
+    phase = p;
 }
 } // namespace zelvane::dsp

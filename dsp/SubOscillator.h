@@ -29,6 +29,10 @@ public:
         return value;
     }
 
+    /** The next numSamples samples with the present settings, the same ones that many
+        nextSample calls give; the sine four at a time. Audio thread. */
+    void render (float* __restrict out, int numSamples) noexcept;
+
     double sampleRate = 44100.0;                 ///< Hz, the rate nextSample runs at
     float inverseSampleRate = 1.0f / 44100.0f;   ///< 1 / sampleRate, 0 when the rate is not positive
     float phase = 0.0f;                          ///< 0..1

@@ -112,6 +112,35 @@ private:
         float driveTrim = 1.0f, driveMix = 1.0f, filterMix = 1.0f;
     };
 
+    /** What the control section works out for the oscillators and the sub in one host sample. */
+    struct SourceFrame
+    {
+        float osc1Hz = 0.0f, osc2LeftHz = 0.0f, osc2RightHz = 0.0f;
+        float dcw1 = 0.0f, dcw2 = 0.0f, width1 = 0.5f, width2 = 0.5f, drift = 0.0f;
+        float subIncrement = 0.0f, subDcw = 0.0f;
+
+        bool sameOscillatorSettings (const SourceFrame& o) const noexcept
+        {
+            return exactlyEqual (osc1Hz, o.osc1Hz) && exactlyEqual (osc2LeftHz, o.osc2LeftHz)
+                && exactlyEqual (osc2RightHz, o.osc2RightHz) && exactlyEqual (dcw1, o.dcw1) && exactlyEqual (dcw2, o.dcw2)
+                && exactlyEqual (width1, o.width1) && exactlyEqual (width2, o.width2) && exactlyEqual (drift, o.drift);
+        }
+
+        bool sameSubSettings (const SourceFrame& o) const noexcept
+        {
+            return exactlyEqual (subIncrement, o.subIncrement) && exactlyEqual (subDcw, o.subDcw);
+        }
+    };
+
+    /** One host sample's controls, worked out for the whole chunk before the sources and the
+        chain run. */
+    struct HostStep
+    {
+        SourceFrame sources;
+        SampleControls controls;
+        float cutoff = 20000.0f, resonance = 0.0f, driveAmount = 1.0f;
+    };
+
     void pullSmoothedParameters();
     void pullMatrixSlots();
     void snapSmoothers();
@@ -137,6 +166,10 @@ private:
     void startSmoothedControls (SmoothedControls& controls) const noexcept;
     void stepSmoothedControls (SmoothedControls& controls) noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    /** The oscillators' and the sub's samples of a chunk, from its host steps. */
+    void renderSources (int numHostSamples);
+    /** A host step's drive amount, cutoff and resonance into the stages the chain runs. */
+    void applyChainSettings (const HostStep& step) noexcept;
     void renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                 const ChunkSettings& settings);
     float nextLfoValue() noexcept;
@@ -264,6 +297,9 @@ private:
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> oversampledBuffer; ///< 2 channels x 2 chunk samples: the voice at the oversampled rate
     std::vector<float> ampGains, postNoiseL, postNoiseR;
+    std::vector<HostStep> hostSteps;
+    std::vector<Float4> oscillatorSamples; ///< 2 per host sample, in PdOscillatorBank's lane order
+    std::vector<float> subSamples;         ///< 2 per host sample
     std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };
 } // namespace zelvane::dsp

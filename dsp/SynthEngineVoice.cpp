@@ -126,6 +126,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     activeSlots.find (slots);
     const auto lfoHeard = activeSlots.readsSource[sourceLfo1];
     SampleControls controls;
+    SourceFrame sources;
 
     SmoothedControls smoothed;
     startSmoothedControls (smoothed);
@@ -200,19 +201,23 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                 osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
             }
 
-            // The oscillators derive their increments from these (with drift) in nextSamples.
-            oscillators.setFrequencies (frequency, osc2LeftHz, osc2RightHz);
-            sub.increment = 0.5f * frequency * inverseOversampledRate;
+            // The oscillators derive their increments from these (with drift).
+            sources.osc1Hz = frequency;
+            sources.osc2LeftHz = osc2LeftHz;
+            sources.osc2RightHz = osc2RightHz;
+            sources.subIncrement = 0.5f * frequency * inverseOversampledRate;
 
             // Oscillator shaping
             const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
             const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
             const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
             const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-            oscillators.setShaping (dcw1, dcw2, width1, width2);
-            oscillators.setDriftAmount (juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]));
-
-            sub.dcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+            sources.dcw1 = dcw1;
+            sources.dcw2 = dcw2;
+            sources.width1 = width1;
+            sources.width2 = width2;
+            sources.drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
+            sources.subDcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
 
             controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
             controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
@@ -227,7 +232,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
 
             driveAmount = driveGainForDb (appliedDb);
-            driveL.driveAmount = driveR.driveAmount = driveAmount;
 
             envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
             resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
@@ -243,37 +247,16 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             noisePostGain = noiseRouting * noiseGain;
         }
 
-        // Filter
-        const auto positionFading = drivePositionFade.remaining > 0;
+        // The filter's cutoff; its coefficients are worked out as the chain runs.
+        auto& step = hostSteps[(size_t) i];
         const auto envSemitones = envelopeSemitones * filterEnvValue + mod[destCutoff];
         const auto baseCutoff = smoothed.cutoff;
-        const auto cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
-                                                                               : baseCutoff * cutoffRatio (envSemitones / 12.0f));
-
-        // One coefficient computation per host sample, shared by every filter stage (the four
-        // stages run at the same rate, so their coefficients for a cutoff are the same). The
-        // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
-        // coefficient whenever one changes, the twins while they run.
-        const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
-        if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
-            && cutoffCoefficients.setCutoff (cutoff, phaserRuns))
-        {
-            filterL.copyCoefficientsFrom (cutoffCoefficients);
-            filterR.copyCoefficientsFrom (cutoffCoefficients);
-        }
-        lastCutoff = cutoff;
-        lastPhaserRuns = phaserRuns;
-        setFilterResonance (filterL, resonance);
-        setFilterResonance (filterR, resonance);
-
-        if (positionFading)
-        {
-            twinDriveL.driveAmount = twinDriveR.driveAmount = driveAmount;
-            twinFilterL.copyCoefficientsFrom (cutoffCoefficients);
-            twinFilterR.copyCoefficientsFrom (cutoffCoefficients);
-            setFilterResonance (twinFilterL, resonance);
-            setFilterResonance (twinFilterR, resonance);
-        }
+        step.cutoff = juce::jlimit (20.0f, 20000.0f, exactlyEqual (envSemitones, 0.0f) ? baseCutoff
+                                                                           : baseCutoff * cutoffRatio (envSemitones / 12.0f));
+        step.resonance = resonance;
+        step.driveAmount = driveAmount;
+        step.controls = controls;
+        step.sources = sources;
 
         // Amplitude
         const auto ampValue = ampEnv.getNextSample();
@@ -282,8 +265,15 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * i);
         postNoiseL[(size_t) i] = noiseBlockL[noiseIndex] * noisePostGain;
         postNoiseR[(size_t) i] = noiseBlockR[noiseIndex] * noisePostGain;
+    }
 
-        renderOversampledPair (upLeft, upRight, i, controls, settings);
+    renderSources (n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& step = hostSteps[(size_t) i];
+        applyChainSettings (step);
+        renderOversampledPair (upLeft, upRight, i, step.controls, settings);
     }
 
     stereoChain.give (driveL, driveR, filterL, filterR);
@@ -337,6 +327,69 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         smoothers[which].skip (n);
 }
 
+void SynthEngine::renderSources (int numHostSamples)
+{
+    // Each run of host samples with the same settings in one go.
+    for (int i = 0; i < numHostSamples;)
+    {
+        const auto& first = hostSteps[(size_t) i].sources;
+        auto end = i + 1;
+        while (end < numHostSamples && hostSteps[(size_t) end].sources.sameOscillatorSettings (first))
+            ++end;
+
+        oscillators.setFrequencies (first.osc1Hz, first.osc2LeftHz, first.osc2RightHz);
+        oscillators.setShaping (first.dcw1, first.dcw2, first.width1, first.width2);
+        oscillators.setDriftAmount (first.drift);
+        oscillators.render (oscillatorSamples.data() + 2 * i, 2 * (end - i));
+        i = end;
+    }
+
+    for (int i = 0; i < numHostSamples;)
+    {
+        const auto& first = hostSteps[(size_t) i].sources;
+        auto end = i + 1;
+        while (end < numHostSamples && hostSteps[(size_t) end].sources.sameSubSettings (first))
+            ++end;
+
+        sub.increment = first.subIncrement;
+        sub.dcw = first.subDcw;
+        sub.render (subSamples.data() + 2 * i, 2 * (end - i));
+        i = end;
+    }
+}
+
+void SynthEngine::applyChainSettings (const HostStep& step) noexcept
+{
+    driveL.driveAmount = driveR.driveAmount = step.driveAmount;
+
+    // One coefficient computation per host sample, shared by every filter stage (the four
+    // stages run at the same rate, so their coefficients for a cutoff are the same). The
+    // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
+    // coefficient whenever one changes, the twins while they run.
+    const auto positionFading = drivePositionFade.remaining > 0;
+    const auto cutoff = step.cutoff;
+    const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
+    if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
+        && cutoffCoefficients.setCutoff (cutoff, phaserRuns))
+    {
+        filterL.copyCoefficientsFrom (cutoffCoefficients);
+        filterR.copyCoefficientsFrom (cutoffCoefficients);
+    }
+    lastCutoff = cutoff;
+    lastPhaserRuns = phaserRuns;
+    setFilterResonance (filterL, step.resonance);
+    setFilterResonance (filterR, step.resonance);
+
+    if (positionFading)
+    {
+        twinDriveL.driveAmount = twinDriveR.driveAmount = step.driveAmount;
+        twinFilterL.copyCoefficientsFrom (cutoffCoefficients);
+        twinFilterR.copyCoefficientsFrom (cutoffCoefficients);
+        setFilterResonance (twinFilterL, step.resonance);
+        setFilterResonance (twinFilterR, step.resonance);
+    }
+}
+
 void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                          const ChunkSettings& settings)
 {
@@ -347,12 +400,13 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
 
     for (int half = 0; half < 2; ++half)
     {
-        const auto osc = oscillators.nextSamples();
+        const auto position = 2 * index + half;
+        const auto osc = oscillatorSamples[(size_t) position];
         const auto first = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
                                            PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
         const auto second = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
                                             PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
-        const auto sL = sub.nextSample() * controls.subGain;
+        const auto sL = subSamples[(size_t) position] * controls.subGain;
         const auto sR = sL;
         const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * index + 1 + half);
         const auto noise = Float4 (noiseBlockL[noiseIndex], noiseBlockR[noiseIndex], noiseBlockL[noiseIndex], noiseBlockR[noiseIndex])
@@ -409,7 +463,6 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         }
 
         const auto outL = out[0], outR = out[1];
-        const auto position = 2 * index + half;
         upLeft[position] = outL + subPost * sL;
         upRight[position] = outR + subPost * sR;
     }

@@ -2,6 +2,8 @@
 #include "dsp/PdOscillatorBank.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 using namespace zelvane::dsp;
 
@@ -28,6 +30,8 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
         { "oscillator 2 synced", halfSine, resTrapezoid, 110.0f, 164.8f, 166.0f, 1.0f, 0.7f, 0.5f, 0.5f, 0.0f, false, true },
         { "both synced with drift", sinePulse, pwm, 98.0f, 147.0f, 150.0f, 0.5f, 0.0f, 0.5f, 0.2f, 1.0f, true, true },
         { "backwards and above the depth limit", resTriangle, saw, 2500.0f, 30.0f, -80.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.3f, true, false },
+        { "one shape with DCW envelope and drift", resTriangle, resTriangle, 196.0f, 197.5f, 194.0f, 0.8f, 0.4f, 0.5f, 0.5f, 0.8f, false, false },
+        { "one shape above the depth limit", square, square, 3000.0f, 2990.0f, -3010.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, false, false },
     };
 
     const juce::ADSR::Parameters envelope1 { 0.01f, 0.02f, 0.4f, 0.05f }, envelope2 { 0.0f, 0.03f, 0.7f, 0.0f };
@@ -47,7 +51,6 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
             const bool first = lane < 2;
             osc.prepare (rate);
             osc.driftRng = seeds[lane];
-            bank.seedDrift (lane, seeds[lane]);
             osc.syncPartner = &single[(lane + 2) % 4];
             osc.syncEnabled = first ? c.sync1 : c.sync2;
             osc.shape = first ? c.shape1 : c.shape2;
@@ -60,17 +63,38 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
             osc.dcwEnv.noteOn();
         }
 
-        bank.setShape (PdOscillatorBank::oscillator1, c.shape1, loudness[(size_t) c.shape1]);
-        bank.setShape (PdOscillatorBank::oscillator2, c.shape2, loudness[(size_t) c.shape2]);
-        bank.setSyncEnabled (PdOscillatorBank::oscillator1, c.sync1);
-        bank.setSyncEnabled (PdOscillatorBank::oscillator2, c.sync2);
-        bank.setFrequencies (c.osc1Hz, c.osc2LeftHz, c.osc2RightHz);
-        bank.setShaping (c.dcw1, c.dcw2, c.width1, c.width2);
-        bank.setDriftAmount (c.drift);
-        bank.dcwEnvelope (PdOscillatorBank::oscillator1).setParameters (envelope1);
-        bank.dcwEnvelope (PdOscillatorBank::oscillator2).setParameters (envelope2);
-        for (int pair = 0; pair < 2; ++pair)
-            bank.dcwEnvelope (pair).noteOn();
+        // A twin bank renders the same samples in runs of assorted lengths.
+        PdOscillatorBank runBank;
+        runBank.prepare (rate);
+        for (auto* b : { &bank, &runBank })
+        {
+            for (int lane = 0; lane < 4; ++lane)
+                b->seedDrift (lane, seeds[lane]);
+            b->setShape (PdOscillatorBank::oscillator1, c.shape1, loudness[(size_t) c.shape1]);
+            b->setShape (PdOscillatorBank::oscillator2, c.shape2, loudness[(size_t) c.shape2]);
+            b->setSyncEnabled (PdOscillatorBank::oscillator1, c.sync1);
+            b->setSyncEnabled (PdOscillatorBank::oscillator2, c.sync2);
+            b->setFrequencies (c.osc1Hz, c.osc2LeftHz, c.osc2RightHz);
+            b->setShaping (c.dcw1, c.dcw2, c.width1, c.width2);
+            b->setDriftAmount (c.drift);
+            b->dcwEnvelope (PdOscillatorBank::oscillator1).setParameters (envelope1);
+            b->dcwEnvelope (PdOscillatorBank::oscillator2).setParameters (envelope2);
+            for (int pair = 0; pair < 2; ++pair)
+                b->dcwEnvelope (pair).noteOn();
+        }
+
+        std::vector<Float4> rendered (9600);
+        const int runLengths[] = { 1, 7, 64, 3, 250, 2 };
+        for (int start = 0, k = 0; start < 9600; ++k)
+        {
+            if (start == 6000)
+                for (int pair = 0; pair < 2; ++pair)
+                    runBank.dcwEnvelope (pair).noteOff();
+
+            const auto length = std::min (runLengths[k % 6], (start < 6000 ? 6000 : 9600) - start);
+            runBank.render (rendered.data() + start, length);
+            start += length;
+        }
 
         int mismatches = 0;
         for (int n = 0; n < 9600 && mismatches < 5; ++n)
@@ -88,9 +112,11 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
             for (int lane = 0; lane < 4; ++lane)
             {
                 const auto expected = single[lane].nextSample();
-                if (! exactlyEqual (lanes[lane], expected)) // bit for bit: the same operations in the same order
+                // bit for bit: the same operations in the same order
+                if (! exactlyEqual (lanes[lane], expected) || ! exactlyEqual (rendered[(size_t) n][lane], expected))
                 {
-                    ADD_FAILURE() << c.name << ": lane " << lane << " sample " << n << ": " << lanes[lane] << " vs " << expected;
+                    ADD_FAILURE() << c.name << ": lane " << lane << " sample " << n << ": " << lanes[lane] << " and "
+                                  << rendered[(size_t) n][lane] << " (runs) vs " << expected;
                     ++mismatches;
                 }
             }
