@@ -99,6 +99,57 @@ Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMi
     return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
 }
 
+void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                              float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept
+{
+    const auto amount = driveLeft.driveAmount;
+    const auto model = amount <= drivecurve::unityAmountLimit ? -1 : driveLeft.model;
+
+    switch (model)
+    {
+        case driveSoft:  processRunWithDrive<driveSoft> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+        case driveDiode: processRunWithDrive<driveDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+        case driveFold:  processRunWithDrive<driveFold> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+        default:         processRunWithDrive<-1> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+    }
+}
+
+template <int Drive>
+void StereoChain::processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                                       float filterMix, float amount, const MultiModeFilter& settings) noexcept
+{
+    switch (settings.model)
+    {
+        case filterLadder: processRunWithModels<Drive, filterLadder> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case filterDiode:  processRunWithModels<Drive, filterDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case filterState:  processRunWithModels<Drive, filterState> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case filterPhase:  processRunWithModels<Drive, filterPhase> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        default:           processRunWithModels<Drive, -1> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+    }
+}
+
+template <int Drive, int Filter>
+void StereoChain::processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                                        float filterMix, float amount, const MultiModeFilter& settings) noexcept
+{
+    // The steps of process() and drive() without a crossfade; a wire (Drive -1) gives x itself.
+    const Float4 trim (driveTrim), driveShare (driveMix), filterShare (filterMix);
+    auto driveStep = [&] (Float4 x)
+    {
+        const auto y = Drive < 0 ? x : driveModel (Drive, x, amount);
+        lastInput = x;
+        return x + (y * trim - x) * driveShare;
+    };
+    auto filterStep = [&] (Float4 x) { return x + (filterModel (Filter, x, settings) - x) * filterShare; };
+
+    if (order == 1)
+        for (int i = 0; i < count; ++i)
+            samples[i] = driveStep (filterStep (samples[i]));
+    else
+        for (int i = 0; i < count; ++i)
+            samples[i] = filterStep (driveStep (samples[i]));
+}
+
 //==============================================================================
 forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& right) noexcept
 {
@@ -119,7 +170,7 @@ forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& 
     return y;
 }
 
-Float4 StereoChain::driveModel (int model, Float4 x, float amount) noexcept
+forcedinline Float4 StereoChain::driveModel (int model, Float4 x, float amount) noexcept
 {
     if (amount <= drivecurve::unityAmountLimit)
         return x;
@@ -204,7 +255,7 @@ forcedinline Float4 StereoChain::filterModel (int model, Float4 x, const MultiMo
     }
 }
 
-Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
+forcedinline Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
 {
     const Float4 bigG (m.gains.bigG);
 
@@ -215,7 +266,7 @@ Float4 StereoChain::ladder (Float4 x, const MultiModeFilter::Ladder& m) noexcept
     return keepFinite (y, { &s1, &s2, &s3, &s4 });
 }
 
-Float4 StereoChain::diode (Float4 x, const MultiModeFilter::Diode& m) noexcept
+forcedinline Float4 StereoChain::diode (Float4 x, const MultiModeFilter::Diode& m) noexcept
 {
     const Float4 bigG (m.gains.bigG);
     auto in = x; // without resonance: x - knee 0
@@ -234,7 +285,7 @@ Float4 StereoChain::diode (Float4 x, const MultiModeFilter::Diode& m) noexcept
     return keepFinite (out, { &d1, &d2, &d3, &d4, &lowState });
 }
 
-Float4 StereoChain::cascade (Float4 x, const MultiModeFilter::State& m) noexcept
+forcedinline Float4 StereoChain::cascade (Float4 x, const MultiModeFilter::State& m) noexcept
 {
     const Float4 bigG (m.gains.bigG);
     const auto in = x - saturatedFeedback (m.k, t4);
@@ -242,7 +293,7 @@ Float4 StereoChain::cascade (Float4 x, const MultiModeFilter::State& m) noexcept
     return keepFinite (y * Float4 (filtercurve::stateOutputTrim), { &t1, &t2, &t3, &t4 });
 }
 
-Float4 StereoChain::phaser (Float4 x, const MultiModeFilter::Phase& m) noexcept
+forcedinline Float4 StereoChain::phaser (Float4 x, const MultiModeFilter::Phase& m) noexcept
 {
     auto signal = x - Float4 (m.feedback) * phaserLastOutput;
     for (size_t i = 0; i < (size_t) numPhaserStages; ++i)

@@ -33,7 +33,19 @@ public:
                     DriveStage& driveLeft, DriveStage& driveRight,
                     MultiModeFilter& filterLeft, MultiModeFilter& filterRight) noexcept;
 
+    /** process() of count samples in place, for a stretch in which none of the four stages runs
+        a crossfade and the settings hold still: the same samples, with the models fixed for the
+        whole stretch. */
+    void processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix, float filterMix,
+                     const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept;
+
 private:
+    template <int Drive>
+    void processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                              float filterMix, float amount, const MultiModeFilter& settings) noexcept;
+    template <int Drive, int Filter>
+    void processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                               float filterMix, float amount, const MultiModeFilter& settings) noexcept;
     Float4 drive (Float4 x, DriveStage& left, DriveStage& right) noexcept;
     Float4 driveModel (int model, Float4 x, float amount) noexcept;
     Float4 filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept;

@@ -101,7 +101,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
 
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
     hostSteps.assign ((size_t) chunkCapacity, HostStep {});
-    oscillatorSamples.assign ((size_t) (2 * chunkCapacity), Float4 (0.0f));
+    laneSamples.assign ((size_t) (2 * chunkCapacity), Float4 (0.0f));
     subSamples.assign ((size_t) (2 * chunkCapacity), 0.0f);
     postNoiseL.assign ((size_t) chunkCapacity, 0.0f);
     postNoiseR.assign ((size_t) chunkCapacity, 0.0f);

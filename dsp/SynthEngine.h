@@ -139,6 +139,17 @@ private:
         SourceFrame sources;
         SampleControls controls;
         float cutoff = 20000.0f, resonance = 0.0f, driveAmount = 1.0f;
+
+        bool sameChainSettings (const HostStep& o) const noexcept
+        {
+            const auto& c = controls;
+            const auto& d = o.controls;
+            return exactlyEqual (cutoff, o.cutoff) && exactlyEqual (resonance, o.resonance)
+                && exactlyEqual (driveAmount, o.driveAmount) && exactlyEqual (c.osc1Gain, d.osc1Gain)
+                && exactlyEqual (c.osc2Gain, d.osc2Gain) && exactlyEqual (c.subGain, d.subGain)
+                && exactlyEqual (c.noisePreGain, d.noisePreGain) && exactlyEqual (c.driveTrim, d.driveTrim)
+                && exactlyEqual (c.driveMix, d.driveMix) && exactlyEqual (c.filterMix, d.filterMix);
+        }
     };
 
     void pullSmoothedParameters();
@@ -170,6 +181,11 @@ private:
     void renderSources (int numHostSamples);
     /** A host step's drive amount, cutoff and resonance into the stages the chain runs. */
     void applyChainSettings (const HostStep& step) noexcept;
+    /** The chunk's oversampled voice from its host steps and the sources' samples. */
+    void renderVoice (float* upLeft, float* upRight, int numHostSamples, const ChunkSettings& settings);
+    /** The mix and the 2x DC blocker of laneSamples[first, first + count), in place. */
+    template <bool RingMode>
+    void mixSources (int first, int count, const SampleControls& controls) noexcept;
     void renderOversampledPair (float* upLeft, float* upRight, int index, const SampleControls& controls,
                                 const ChunkSettings& settings);
     float nextLfoValue() noexcept;
@@ -298,7 +314,9 @@ private:
     juce::AudioBuffer<float> oversampledBuffer; ///< 2 channels x 2 chunk samples: the voice at the oversampled rate
     std::vector<float> ampGains, postNoiseL, postNoiseR;
     std::vector<HostStep> hostSteps;
-    std::vector<Float4> oscillatorSamples; ///< 2 per host sample, in PdOscillatorBank's lane order
+    /** 2 per host sample: the oscillators' samples (in PdOscillatorBank's lane order), then in
+        place the chain's input and its output. */
+    std::vector<Float4> laneSamples;
     std::vector<float> subSamples;         ///< 2 per host sample
     std::vector<float> noiseBlockL, noiseBlockR; ///< a chunk's noise, noiseDrawsPerHostSample per host sample
 };

@@ -268,13 +268,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     renderSources (n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto& step = hostSteps[(size_t) i];
-        applyChainSettings (step);
-        renderOversampledPair (upLeft, upRight, i, step.controls, settings);
-    }
+    renderVoice (upLeft, upRight, n, settings);
 
     stereoChain.give (driveL, driveR, filterL, filterR);
     dcBlock2xL.lastInput = dcBlock2xInput[0];
@@ -340,7 +334,7 @@ void SynthEngine::renderSources (int numHostSamples)
         oscillators.setFrequencies (first.osc1Hz, first.osc2LeftHz, first.osc2RightHz);
         oscillators.setShaping (first.dcw1, first.dcw2, first.width1, first.width2);
         oscillators.setDriftAmount (first.drift);
-        oscillators.render (oscillatorSamples.data() + 2 * i, 2 * (end - i));
+        oscillators.render (laneSamples.data() + 2 * i, 2 * (end - i));
         i = end;
     }
 
@@ -356,6 +350,90 @@ void SynthEngine::renderSources (int numHostSamples)
         sub.render (subSamples.data() + 2 * i, 2 * (end - i));
         i = end;
     }
+}
+
+void SynthEngine::renderVoice (float* upLeft, float* upRight, int numHostSamples, const ChunkSettings& settings)
+{
+    for (int i = 0; i < numHostSamples;)
+    {
+        const auto& step = hostSteps[(size_t) i];
+        applyChainSettings (step);
+
+        // A crossfade anywhere takes the sample-by-sample path.
+        if (drivePositionFade.remaining > 0 || subRoutingFade.remaining > 0 || driveL.fadeRemaining > 0
+            || filterL.fadeRemaining > 0)
+        {
+            renderOversampledPair (upLeft, upRight, i, step.controls, settings);
+            ++i;
+            continue;
+        }
+
+        // Otherwise every host sample with the same settings in one go (their settings would
+        // change nothing in the stages).
+        auto end = i + 1;
+        while (end < numHostSamples && hostSteps[(size_t) end].sameChainSettings (step))
+            ++end;
+
+        const auto first = 2 * i, count = 2 * (end - i);
+        auto* samples = laneSamples.data() + first;
+        if (settings.ringMode)
+            mixSources<true> (first, count, step.controls);
+        else
+            mixSources<false> (first, count, step.controls);
+
+        stereoChain.processRun (samples, count, drivePosition, step.controls.driveTrim, step.controls.driveMix,
+                                step.controls.filterMix, driveL, filterL);
+
+        float subPre, subPost;
+        subRoutingGains (subRouting, subPre, subPost);
+        for (int k = 0; k < count; ++k)
+        {
+            const auto sL = subSamples[(size_t) (first + k)] * step.controls.subGain;
+            upLeft[first + k] = samples[k][0] + subPost * sL;
+            upRight[first + k] = samples[k][1] + subPost * sL;
+        }
+        i = end;
+    }
+}
+
+template <bool RingMode>
+void SynthEngine::mixSources (int first, int count, const SampleControls& controls) noexcept
+{
+    // renderOversampledPair's mix and DC blocker without a sub-routing crossfade, in place.
+    const Float4 firstGains (controls.osc1Gain, controls.osc2Gain, controls.osc1Gain, controls.osc2Gain);
+    const Float4 secondGains (controls.osc2Gain, controls.osc1Gain, controls.osc2Gain, controls.osc1Gain);
+    const Float4 noiseGain (controls.noisePreGain);
+    float subPre, subPost;
+    subRoutingGains (subRouting, subPre, subPost);
+
+    auto* __restrict samples = laneSamples.data();
+    const auto* noiseLeft = noiseBlockL.data();
+    const auto* noiseRight = noiseBlockR.data();
+    auto dcInput = dcBlock2xInput, dcOutput = dcBlock2xOutput;
+    const auto dcCoefficient = dcBlock2xCoefficient;
+
+    for (int position = first; position < first + count; ++position)
+    {
+        const auto osc = samples[position];
+        const auto a = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
+                                       PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
+        const auto b = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
+                                       PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
+        const auto sL = subSamples[(size_t) position] * controls.subGain;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * (position / 2) + 1 + (position & 1));
+        const auto noise = Float4 (noiseLeft[noiseIndex], noiseRight[noiseIndex], noiseLeft[noiseIndex], noiseRight[noiseIndex])
+                         * noiseGain;
+        const auto mixed = RingMode ? noise + a * b : noise + a + b;
+
+        const auto blocked = (mixed - dcInput + dcOutput) * dcCoefficient;
+        dcInput = mixed;
+        dcOutput = flushDenormal (blocked);
+
+        samples[position] = blocked + Float4 (subPre * sL);
+    }
+
+    dcBlock2xInput = dcInput;
+    dcBlock2xOutput = dcOutput;
 }
 
 void SynthEngine::applyChainSettings (const HostStep& step) noexcept
@@ -401,7 +479,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
     for (int half = 0; half < 2; ++half)
     {
         const auto position = 2 * index + half;
-        const auto osc = oscillatorSamples[(size_t) position];
+        const auto osc = laneSamples[(size_t) position];
         const auto first = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
                                            PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
         const auto second = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
