@@ -40,11 +40,6 @@ inline Float4 wrapPhase (Float4 x) noexcept
     return Float4::select (Float4 (0.0f) <= x, x, Float4 (0.0f));
 }
 
-struct WaveSetups
-{
-    Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
-};
-
 inline Float4 compressedPhase (Float4 p, const WaveSetups& s) noexcept
 {
     return p + Float4::select (p < s.corner, s.slopeBelow * p, s.slopeAbove * (Float4 (1.0f) - p));
@@ -96,6 +91,33 @@ inline Float4 firstPairMask() noexcept
 {
     return Float4 (0.0f, 1.0f, 2.0f, 3.0f) < Float4 (2.0f);
 }
+
+/** The wave of both pairs for one fixed pair of shapes (an unknown shape is silent): one call
+    with only the two shapes' arithmetic in it. */
+template <int Shape1, int Shape2>
+Float4 wavesOfPairs (const WaveSetups& s, Float4 p) noexcept
+{
+    if constexpr (Shape1 == Shape2)
+        return waveOfShape (Shape1, s, p);
+    else
+        return Float4::select (firstPairMask(), waveOfShape (Shape1, s, p), waveOfShape (Shape2, s, p));
+}
+
+template <int Shape1, int... Shape2>
+constexpr std::array<PairWaveFunction, sizeof... (Shape2)> pairWaveRow (std::integer_sequence<int, Shape2...>) noexcept
+{
+    return { wavesOfPairs<Shape1, Shape2>... };
+}
+
+template <int... Shape1>
+constexpr std::array<std::array<PairWaveFunction, numWaveShapes>, sizeof... (Shape1)> pairWaveTable (std::integer_sequence<int, Shape1...>) noexcept
+{
+    return { pairWaveRow<Shape1> (std::make_integer_sequence<int, numWaveShapes>()) ... };
+}
+
+constexpr auto pairWaves = pairWaveTable (std::make_integer_sequence<int, numWaveShapes>());
+
+Float4 silentWaves (const WaveSetups&, Float4) noexcept { return Float4 (0.0f); }
 } // namespace
 
 void PdOscillatorBank::prepare (double newSampleRate) noexcept
@@ -114,11 +136,18 @@ void PdOscillatorBank::prepare (double newSampleRate) noexcept
     wrapped = Float4 (0.0f);
     lastStart = lastIncrement = Float4 (0.0f);
     pendingSyncCorrection = Float4 (0.0f);
+    updatePairWave();
 }
 
 void PdOscillatorBank::setPhases (float oscillator1Phase, float oscillator2Phase) noexcept
 {
     phase = Float4 (oscillator1Phase, oscillator1Phase, oscillator2Phase, oscillator2Phase);
+}
+
+void PdOscillatorBank::updatePairWave() noexcept
+{
+    auto known = [] (int s) { return s >= 0 && s < numWaveShapes; };
+    pairWave = known (shape[0]) && known (shape[1]) ? pairWaves[(size_t) shape[0]][(size_t) shape[1]] : silentWaves;
 }
 
 void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noexcept
@@ -127,6 +156,7 @@ void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noex
         setupsValid = false;
 
     shape[(size_t) pair] = newShape;
+    updatePairWave();
     const auto other = loudness[pair == oscillator1 ? 2 : 0];
     loudness = pair == oscillator1 ? Float4 (newLoudness, newLoudness, other, other)
                                    : Float4 (other, other, newLoudness, newLoudness);
@@ -139,10 +169,43 @@ float PdOscillatorBank::nextDriftValue (std::uint64_t& rng) noexcept
     return unit * 2.0f - 1.0f;
 }
 
-Float4 PdOscillatorBank::nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept
+forcedinline Float4 PdOscillatorBank::nextDriftNoise (std::array<std::uint64_t, numLanes>& rng) noexcept
 {
-    const Float4 noise (nextDriftValue (rng[osc1Left]), nextDriftValue (rng[osc1Right]),
-                        nextDriftValue (rng[osc2Left]), nextDriftValue (rng[osc2Right]));
+#if ZELVANE_FLOAT4_SSE2
+    // lcg48 on two 64-bit lanes at a time, from 32-bit products: with s = sh 2^32 + sl and the
+    // multiplier a = ah 2^32 + al, s a = sl al + 2^32 (sh al + sl ah) modulo 2^64.
+    auto step = [] (__m128i s)
+    {
+        const auto al = _mm_set1_epi32 ((int) 0xDEECE66Du), ah = _mm_set1_epi32 (0x5);
+        const auto cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (s, 32), al), _mm_mul_epu32 (s, ah));
+        const auto product = _mm_add_epi64 (_mm_mul_epu32 (s, al), _mm_slli_epi64 (cross, 32));
+        const auto mask = _mm_set_epi32 (0xffff, -1, 0xffff, -1);
+        return _mm_and_si128 (_mm_add_epi64 (product, _mm_set_epi32 (0, 11, 0, 11)), mask);
+    };
+
+    auto* lanes = reinterpret_cast<__m128i*> (rng.data());
+    const auto first = step (_mm_loadu_si128 (lanes));
+    const auto second = step (_mm_loadu_si128 (lanes + 1));
+    _mm_storeu_si128 (lanes, first);
+    _mm_storeu_si128 (lanes + 1, second);
+
+    // (uint32) (s >> 16) of the four, converted exactly as the scalar cast: both 16-bit halves
+    // convert exactly, and their sum rounds once.
+    const auto high32 = _mm_unpacklo_epi64 (_mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0)),
+                                            _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0)));
+    const Float4 upper (_mm_cvtepi32_ps (_mm_srli_epi32 (high32, 16)));
+    const Float4 lower (_mm_cvtepi32_ps (_mm_and_si128 (high32, _mm_set1_epi32 (0xffff))));
+    const auto unit = Float4::min ((upper * Float4 (65536.0f) + lower) * Float4 (0x1.0p-32f), Float4 ((float) 0.9999999));
+    return unit * Float4 (2.0f) - Float4 (1.0f);
+#else
+    return { nextDriftValue (rng[osc1Left]), nextDriftValue (rng[osc1Right]),
+             nextDriftValue (rng[osc2Left]), nextDriftValue (rng[osc2Right]) };
+#endif
+}
+
+forcedinline Float4 PdOscillatorBank::nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept
+{
+    const auto noise = nextDriftNoise (rng);
     state = state + (noise * Float4 (driftNoiseGain) - state) * Float4 (driftCoefficient);
     state = Float4::clamp (state, Float4 (-1.0f), Float4 (1.0f));
 
@@ -209,15 +272,10 @@ void PdOscillatorBank::remakeSetups (Float4 dcw) noexcept
 
 Float4 PdOscillatorBank::waveOfPairs (Float4 atPhase) const noexcept
 {
-    const WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
-    const auto first = waveOfShape (shape[0], setups, atPhase);
-    if (shape[0] == shape[1])
-        return first;
-
-    return Float4::select (firstPairMask(), first, waveOfShape (shape[1], setups, atPhase));
+    return pairWave ({ corner, slopeBelow, slopeAbove, narrowing, resonance }, atPhase);
 }
 
-Float4 PdOscillatorBank::nextSamples() noexcept
+forcedinline Float4 PdOscillatorBank::stepLanes() noexcept
 {
     // Phase steps, with the slow random pitch wander of each lane when drift is on.
     auto step = frequency * Float4 (inverseSampleRate);
@@ -334,6 +392,11 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     return value;
 }
 
+Float4 PdOscillatorBank::nextSamples() noexcept
+{
+    return stepLanes();
+}
+
 template <int Shape>
 void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) noexcept
 {
@@ -397,7 +460,7 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
     if (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2])
     {
         for (int i = 0; i < numSamples; ++i)
-            out[i] = nextSamples();
+            out[i] = stepLanes();
         return;
     }
 
@@ -413,7 +476,7 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
         case resTrapezoid: renderOneShape<resTrapezoid> (out, numSamples); break;
         default:
             for (int i = 0; i < numSamples; ++i)
-                out[i] = nextSamples();
+                out[i] = stepLanes();
             break;
     }
 }

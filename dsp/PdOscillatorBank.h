@@ -8,6 +8,15 @@
 
 namespace zelvane::dsp
 {
+/** The per-lane wave set-ups of PdOscillatorBank. */
+struct WaveSetups
+{
+    Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
+};
+
+/** Both pairs' wave for their two shapes, four lanes at a time. */
+using PairWaveFunction = Float4 (*) (const WaveSetups&, Float4 phase) noexcept;
+
 /** The voice's four phase-distortion oscillators (1 and 2, left and right) computed side by side
     in SIMD lanes. Each lane gives exactly the samples a PdOscillator with the same settings would
     give, with the hard-sync pairing of the voice (oscillator 1 and 2 of a side are each other's
@@ -83,6 +92,8 @@ private:
     float rawWave (int lane, float atPhase, float dcw) noexcept;
     static float wrapFractionOf (float start, float increment) noexcept;
     static float nextDriftValue (std::uint64_t& rng) noexcept;
+    /** nextDriftValue of the four lanes' generators, in Lane order. */
+    static Float4 nextDriftNoise (std::array<std::uint64_t, numLanes>& rng) noexcept;
     /** The next drift factor of the four phase steps, from the lanes' generators and smoothed drift. */
     Float4 nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
@@ -94,6 +105,11 @@ private:
     }
     void remakeSetups (Float4 dcw) noexcept;
     Float4 waveOfPairs (Float4 atPhase) const noexcept;
+
+    void updatePairWave() noexcept;
+
+    /** One sample of all four: nextSamples, inlined into render's loops. */
+    Float4 stepLanes() noexcept;
 
     template <int Shape>
     void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
@@ -118,5 +134,6 @@ private:
     Float4 setupDcw { -1.0f };
     Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
     bool setupsValid = false;
+    PairWaveFunction pairWave = nullptr; ///< set with the shapes
 };
 } // namespace zelvane::dsp

@@ -72,8 +72,12 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
                 expected[side] = c.order == 1 ? driveStep (filterStep (in[side])) : filterStep (driveStep (in[side]));
             }
 
-            const auto got = chain.process (Float4 (in[0], in[1], in[0], in[1]), c.order, 0.8f, 0.9f, 0.95f,
-                                            laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
+            // Outside the crossfade every other sample takes the fixed-model run.
+            Float4 got (in[0], in[1], in[0], in[1]);
+            if (n % 2 == 1 && laneDrives[0].fadeRemaining <= 0 && laneFilters[0].fadeRemaining <= 0)
+                chain.processRun (&got, 1, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0]);
+            else
+                got = chain.process (got, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
             for (int side = 0; side < 2; ++side)
                 if (! exactlyEqual (got[side], expected[side]))
                 {
