@@ -67,6 +67,9 @@ struct Float4
 
     static Float4 abs (Float4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
 
+    /** std::sqrt, correctly rounded as the library's. */
+    static Float4 sqrt (Float4 a) noexcept { return _mm_sqrt_ps (a.v); }
+
     /** The magnitude of a with the sign of b (std::copysign). */
     static Float4 copySign (Float4 a, Float4 b) noexcept
     {
@@ -165,6 +168,7 @@ struct Float4
     static Float4 min (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return y < x ? y : x; }); }
     static Float4 max (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x < y ? y : x; }); }
     static Float4 abs (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::abs (x); }); }
+    static Float4 sqrt (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::sqrt (x); }); }
     static Float4 copySign (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return std::copysign (x, y); }); }
     static Float4 isFinite (Float4 a) noexcept { return map (a, a, [] (float x, float) { return maskValue (std::isfinite (x)); }); }
     static Float4 floor (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::floor (x); }); }

@@ -92,6 +92,36 @@ inline Float4 firstPairMask() noexcept
     return Float4 (0.0f, 1.0f, 2.0f, 3.0f) < Float4 (2.0f);
 }
 
+/** makePdWaveSetup of one shape for the four lanes' DCWs, with the same operations. */
+template <int Shape>
+WaveSetups setupsFor (Float4 dcw) noexcept
+{
+    const Float4 zero (0.0f), one (1.0f), half (0.5f);
+    const auto d = Float4::select (zero < dcw, Float4::min (dcw, one), zero); // NaN counts as 0
+    WaveSetups setups { half, zero, zero, zero, Float4::max ((Float4 (resonanceRatio) - one) * d + one, one) };
+
+    if constexpr (Shape == saw || Shape == halfSine || Shape == sinePulse)
+    {
+        const Float4 bendPerDcw (Shape == sinePulse ? 0.49f : 0.5f);
+        const auto m = Float4::clamp (half - bendPerDcw * d, Float4 (0.01f), half);
+        const auto bend = half - m;
+        setups.corner = m;
+        setups.slopeBelow = bend / m;
+        setups.slopeAbove = bend / (one - m);
+    }
+    else if constexpr (Shape == square)
+    {
+        const auto s = Float4::clamp (Float4::sqrt (Float4::sqrt (d)), zero, Float4 (0.999f)); // d^(1/4)
+        setups.narrowing = s / (one - s);
+    }
+    else if constexpr (Shape == pulse)
+    {
+        const auto s = Float4::clamp (d, zero, Float4 (0.99f));
+        setups.narrowing = s / (one - s);
+    }
+    return setups;
+}
+
 /** The wave of both pairs for one fixed pair of shapes (an unknown shape is silent): one call
     with only the two shapes' arithmetic in it. */
 template <int Shape1, int Shape2>
@@ -103,6 +133,9 @@ Float4 wavesOfPairs (const WaveSetups& s, Float4 p) noexcept
         return Float4::select (firstPairMask(), waveOfShape (Shape1, s, p), waveOfShape (Shape2, s, p));
 }
 
+/** The table's index for a shape outside 0..8, which is silent. */
+constexpr int unknownShape = numWaveShapes;
+
 template <int Shape1, int... Shape2>
 constexpr std::array<PairWaveFunction, sizeof... (Shape2)> pairWaveRow (std::integer_sequence<int, Shape2...>) noexcept
 {
@@ -110,14 +143,12 @@ constexpr std::array<PairWaveFunction, sizeof... (Shape2)> pairWaveRow (std::int
 }
 
 template <int... Shape1>
-constexpr std::array<std::array<PairWaveFunction, numWaveShapes>, sizeof... (Shape1)> pairWaveTable (std::integer_sequence<int, Shape1...>) noexcept
+constexpr std::array<std::array<PairWaveFunction, unknownShape + 1>, sizeof... (Shape1)> pairWaveTable (std::integer_sequence<int, Shape1...>) noexcept
 {
-    return { pairWaveRow<Shape1> (std::make_integer_sequence<int, numWaveShapes>()) ... };
+    return { pairWaveRow<Shape1> (std::make_integer_sequence<int, unknownShape + 1>()) ... };
 }
 
-constexpr auto pairWaves = pairWaveTable (std::make_integer_sequence<int, numWaveShapes>());
-
-Float4 silentWaves (const WaveSetups&, Float4) noexcept { return Float4 (0.0f); }
+constexpr auto pairWaves = pairWaveTable (std::make_integer_sequence<int, unknownShape + 1>());
 } // namespace
 
 void PdOscillatorBank::prepare (double newSampleRate) noexcept
@@ -146,8 +177,8 @@ void PdOscillatorBank::setPhases (float oscillator1Phase, float oscillator2Phase
 
 void PdOscillatorBank::updatePairWave() noexcept
 {
-    auto known = [] (int s) { return s >= 0 && s < numWaveShapes; };
-    pairWave = known (shape[0]) && known (shape[1]) ? pairWaves[(size_t) shape[0]][(size_t) shape[1]] : silentWaves;
+    auto index = [] (int s) { return (size_t) (s >= 0 && s < numWaveShapes ? s : unknownShape); };
+    pairWave = pairWaves[index (shape[0])][index (shape[1])];
 }
 
 void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noexcept
@@ -275,55 +306,99 @@ Float4 PdOscillatorBank::waveOfPairs (Float4 atPhase) const noexcept
     return pairWave ({ corner, slopeBelow, slopeAbove, narrowing, resonance }, atPhase);
 }
 
-forcedinline Float4 PdOscillatorBank::stepLanes() noexcept
+forcedinline Float4 PdOscillatorBank::nextIncrement() noexcept
 {
     // Phase steps, with the slow random pitch wander of each lane when drift is on.
     auto step = frequency * Float4 (inverseSampleRate);
     if (driftAmount > 0.0f)
         step = step * nextDriftFactor (driftRng, driftState);
-    const auto increment = Float4::select (Float4::isFinite (step), step, Float4 (0.0f));
-    const auto stepSize = Float4::abs (increment);
+    return Float4::select (Float4::isFinite (step), step, Float4 (0.0f));
+}
 
+forcedinline bool PdOscillatorBank::applySync (Float4 increment, LaneSync (&sync)[numLanes]) noexcept
+{
     // Hard sync, the rare case, lane by lane: oscillator 1 follows oscillator 2's wrap of the
     // sample before; oscillator 2 follows oscillator 1's wrap in this very sample.
     // Most samples no partner wraps: oscillator 1 needs oscillator 2's wrap of the sample
     // before, oscillator 2 oscillator 1's in this one (with oscillator 1's phase as it stands,
     // unless oscillator 1 restarts first, which takes this path anyway).
-    LaneSync sync[numLanes];
     const auto advancing = phase + increment;
     const bool syncs = (syncEnabled[oscillator1] && (wrapped.maskBits() & 0xc) != 0)
                     || (syncEnabled[oscillator2] && (((Float4 (1.0f) <= advancing) | (advancing < Float4 (0.0f))).maskBits() & 0x3) != 0);
-    if (syncs)
-    {
-        float phases[numLanes], increments[numLanes];
-        phase.store (phases);
-        increment.store (increments);
+    if (! syncs)
+        return false;
 
-        const auto wrapBits = wrapped.maskBits();
-        if (syncEnabled[oscillator1])
-            for (int lane : { osc1Left, osc1Right })
-                if (((wrapBits >> (lane + 2)) & 1) != 0)
-                    syncLane (lane, wrapFractionOf (lastStart[lane + 2], lastIncrement[lane + 2]), increments[lane], phases, sync[lane]);
+    float phases[numLanes], increments[numLanes];
+    phase.store (phases);
+    increment.store (increments);
 
-        if (syncEnabled[oscillator2])
-            for (int lane : { osc2Left, osc2Right })
-            {
-                // Where oscillator 1 of this side ends this sample.
-                const float start = phases[lane - 2], inc = increments[lane - 2];
-                const float advanced = start + inc;
-                if (advanced >= 1.0f || advanced < 0.0f)
-                    syncLane (lane, wrapFractionOf (start, inc), increments[lane], phases, sync[lane]);
-            }
+    const auto wrapBits = wrapped.maskBits();
+    if (syncEnabled[oscillator1])
+        for (int lane : { osc1Left, osc1Right })
+            if (((wrapBits >> (lane + 2)) & 1) != 0)
+                syncLane (lane, wrapFractionOf (lastStart[lane + 2], lastIncrement[lane + 2]), increments[lane], phases, sync[lane]);
 
-        phase = Float4::load (phases);
-    }
+    if (syncEnabled[oscillator2])
+        for (int lane : { osc2Left, osc2Right })
+        {
+            // Where oscillator 1 of this side ends this sample.
+            const float start = phases[lane - 2], inc = increments[lane - 2];
+            const float advanced = start + inc;
+            if (advanced >= 1.0f || advanced < 0.0f)
+                syncLane (lane, wrapFractionOf (start, inc), increments[lane], phases, sync[lane]);
+        }
 
+    phase = Float4::load (phases);
+    return true;
+}
+
+forcedinline Float4 PdOscillatorBank::nextEffectiveDcw (Float4 stepSize) noexcept
+{
     // DCW from the pair's envelope, faded out towards high pitches.
     const auto env1 = dcwEnv[oscillator1].getNextSample();
     const auto env2 = dcwEnv[oscillator2].getNextSample();
     const auto envelopeDcw = Float4::clamp (Float4 (env1, env1, env2, env2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
     const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
     effectiveDcw = Float4::min (limit, envelopeDcw);
+    return effectiveDcw;
+}
+
+PdOscillatorBank::SyncCorrection PdOscillatorBank::syncCorrectionOf (const LaneSync (&sync)[numLanes]) const noexcept
+{
+    // Band-limit the sync steps: this sample gets the residual before the step, the next one
+    // the residual after it.
+    float now[numLanes] {}, next[numLanes] {}, lanes[numLanes] {};
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        if (! sync[lane].synced || ! (std::abs (sync[lane].jump) > 1.0e-9f))
+            continue;
+
+        const float scaledJump = sync[lane].jump * loudness[lane];
+        const float d = sync[lane].restartDistance;
+        now[lane] = scaledJump * (0.5f * d * d - 1.0f);
+        next[lane] = -0.5f * scaledJump * (1.0f - d) * (1.0f - d);
+        lanes[lane] = -1.0f;
+    }
+    return { Float4::load (now), Float4::load (next), Float4::load (lanes) < Float4 (0.0f) };
+}
+
+forcedinline void PdOscillatorBank::advancePhases (Float4 increment) noexcept
+{
+    // Advance, wrapping in either direction; most samples wrap nowhere.
+    lastStart = phase;
+    lastIncrement = increment;
+    const auto advanced = phase + increment;
+    wrapped = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
+    phase = wrapped.maskBits() == 0 ? advanced : Float4::select (wrapped, wrapPhase (advanced), advanced);
+}
+
+forcedinline Float4 PdOscillatorBank::stepLanes() noexcept
+{
+    const auto increment = nextIncrement();
+    const auto stepSize = Float4::abs (increment);
+    LaneSync sync[numLanes];
+    const auto syncs = applySync (increment, sync);
+    nextEffectiveDcw (stepSize);
 
     // The wave. "pwm" is a square with band-limited edges at the cycle start and at the pulse
     // width; a pair on another shape reads the phase-distortion wave.
@@ -356,39 +431,14 @@ forcedinline Float4 PdOscillatorBank::stepLanes() noexcept
     value = value * loudness + pendingSyncCorrection;
     pendingSyncCorrection = Float4 (0.0f);
 
-    // Band-limit the sync steps: this sample gets the residual before the step, the next one
-    // the residual after it.
     if (syncs)
     {
-        float values[numLanes], pending[numLanes] {};
-        value.store (values);
-        for (int lane = 0; lane < numLanes; ++lane)
-        {
-            if (! sync[lane].synced || ! (std::abs (sync[lane].jump) > 1.0e-9f))
-                continue;
-
-            const float scaledJump = sync[lane].jump * loudness[lane];
-            const float d = sync[lane].restartDistance;
-            values[lane] += scaledJump * (0.5f * d * d - 1.0f);
-            pending[lane] = -0.5f * scaledJump * (1.0f - d) * (1.0f - d);
-        }
-        value = Float4::load (values);
-        pendingSyncCorrection = Float4::load (pending);
+        const auto correction = syncCorrectionOf (sync);
+        value = Float4::select (correction.lanes, value + correction.now, value);
+        pendingSyncCorrection = correction.next;
     }
 
-    // Advance, wrapping in either direction; most samples wrap nowhere.
-    lastStart = phase;
-    lastIncrement = increment;
-    const auto advanced = phase + increment;
-    wrapped = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
-    if (wrapped.maskBits() == 0)
-    {
-        phase = advanced;
-        return value;
-    }
-
-    phase = Float4::select (wrapped, wrapPhase (advanced), advanced);
-
+    advancePhases (increment);
     return value;
 }
 
@@ -413,6 +463,8 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     auto& env1 = dcwEnv[oscillator1];
     auto& env2 = dcwEnv[oscillator2];
     WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
+    auto setupsMadeFor = setupDcw;
+    auto setupsMade = setupsValid;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -429,10 +481,11 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
         dcw = Float4::min (limit, envelopeDcw);
 
-        if (! setupsValid || Float4::equal (dcw, setupDcw).maskBits() != 0xf)
+        if (! setupsMade || Float4::equal (dcw, setupsMadeFor).maskBits() != 0xf)
         {
-            remakeSetups (dcw);
-            setups = { corner, slopeBelow, slopeAbove, narrowing, resonance };
+            setups = setupsFor<Shape> (dcw);
+            setupsMadeFor = dcw;
+            setupsMade = true;
         }
 
         out[i] = waveOfShape (Shape, setups, atPhase) * loudness + correction;
@@ -453,10 +506,24 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     lastStart = start;
     lastIncrement = step;
     wrapped = wraps;
+    corner = setups.corner;
+    slopeBelow = setups.slopeBelow;
+    slopeAbove = setups.slopeAbove;
+    narrowing = setups.narrowing;
+    resonance = setups.resonance;
+    setupDcw = setupsMadeFor;
+    setupsValid = setupsMade;
 }
 
 void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
 {
+    if (shape[oscillator1] == pwm || shape[oscillator2] == pwm)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = stepLanes();
+        return;
+    }
+
     if (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2])
     {
         for (int i = 0; i < numSamples; ++i)

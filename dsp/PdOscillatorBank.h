@@ -111,6 +111,17 @@ private:
     /** One sample of all four: nextSamples, inlined into render's loops. */
     Float4 stepLanes() noexcept;
 
+    // The steps of stepLanes.
+    struct SyncCorrection
+    {
+        Float4 now, next, lanes; ///< added to this sample and to the next in the lanes set
+    };
+    Float4 nextIncrement() noexcept;
+    bool applySync (Float4 increment, LaneSync (&sync)[numLanes]) noexcept;
+    Float4 nextEffectiveDcw (Float4 stepSize) noexcept;
+    SyncCorrection syncCorrectionOf (const LaneSync (&sync)[numLanes]) const noexcept;
+    void advancePhases (Float4 increment) noexcept;
+
     template <int Shape>
     void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
 
