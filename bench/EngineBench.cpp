@@ -57,13 +57,14 @@ void processBlockBench (benchmark::State& state)
     noteStart.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
     processor.processBlock (buffer, noteStart);
 
-    // The crossfade stress flips every switched model and routing about every 5 ms, so a 5 ms
-    // crossfade (with twin drive and filter stages) is nearly always running.
+    // The crossfade stress flips every switched model and routing every 512 host samples (about
+    // 11 ms), whatever the block size, so a 5 ms crossfade (with twin drive and filter stages)
+    // runs about half the time and every block size does the same work.
     auto* drivePosition = processor.apvts.getRawParameterValue ("drivePosition");
     auto* driveMode = processor.apvts.getRawParameterValue ("driveMode");
     auto* filterModel = processor.apvts.getRawParameterValue ("filterModel");
     auto* subRouting = processor.apvts.getRawParameterValue ("subRouting");
-    const int flipEvery = std::max (1, 256 / blockSize);
+    const int flipEvery = std::max (1, 512 / blockSize);
 
     using Clock = std::chrono::steady_clock;
     double totalSeconds = 0.0, worstSeconds = 0.0;

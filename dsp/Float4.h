@@ -306,6 +306,14 @@ inline Float4 tanhFast (Float4 x) noexcept
     const auto high = fastmath::tanhOfClamped (_mm_cvtps_pd (_mm_movehl_ps (c.v, c.v)));
     return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
 }
+
+/** tanhFast of lanes 0 and 1, copied into lanes 2 and 3: for lanes that mirror the first two. */
+inline Float4 tanhFastOfFirstPair (Float4 x) noexcept
+{
+    const auto c = Float4::min (Float4::max (x, Float4 (-9.0f)), Float4 (9.0f));
+    const auto low = _mm_cvtpd_ps (fastmath::tanhOfClamped (_mm_cvtps_pd (c.v)));
+    return _mm_movelh_ps (low, low);
+}
 #else
 inline Float4 expFast (Float4 x) noexcept
 {
@@ -321,6 +329,12 @@ inline Float4 tanhFast (Float4 x) noexcept
     for (int i = 0; i < 4; ++i)
         r.v[i] = tanhFast (x.v[i]);
     return r;
+}
+
+inline Float4 tanhFastOfFirstPair (Float4 x) noexcept
+{
+    const auto a = tanhFast (x.v[0]), b = tanhFast (x.v[1]);
+    return { a, b, a, b };
 }
 #endif
 

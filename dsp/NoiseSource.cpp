@@ -130,10 +130,8 @@ void fillNoisePair (NoiseSource& left, NoiseSource& right, float* leftOut, float
         };
         auto write = [leftOut, rightOut] (int i, Float4 value)
         {
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, value.v);
-            leftOut[i] = lanes[0];
-            rightOut[i] = lanes[1];
+            leftOut[i] = _mm_cvtss_f32 (value.v);
+            rightOut[i] = _mm_cvtss_f32 (_mm_shuffle_ps (value.v, value.v, _MM_SHUFFLE (1, 1, 1, 1)));
         };
 
         if (left.colour == noiseWhite)

@@ -27,7 +27,7 @@ inline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s
 
 inline Float4 saturatedFeedback (float k, Float4 s) noexcept
 {
-    return k > 0.0f ? Float4 (k) * tanhFast (s) : Float4 (0.0f);
+    return k > 0.0f ? Float4 (k) * tanhFastOfFirstPair (s) : Float4 (0.0f);
 }
 
 /** Where a lane's result is not finite its states restart and it gives 0, as in the stage. */
@@ -178,7 +178,7 @@ forcedinline Float4 StereoChain::driveModel (int model, Float4 x, float amount) 
     switch (model)
     {
         case driveSoft:
-            return tanhFast (Float4 (amount) * x) / Float4 (amount);
+            return tanhFastOfFirstPair (Float4 (amount) * x) / Float4 (amount);
 
         case driveDiode:
         {
