@@ -151,6 +151,41 @@ constexpr std::array<std::array<PairWaveFunction, unknownShape + 1>, sizeof... (
 constexpr auto pairWaves = pairWaveTable (std::make_integer_sequence<int, unknownShape + 1>());
 } // namespace
 
+namespace
+{
+template <int Shape>
+void wavesOfOneSetup (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept
+{
+    const WaveSetups setups { Float4 (setup.corner), Float4 (setup.slopeBelow), Float4 (setup.slopeAbove),
+                              Float4 (setup.narrowing), Float4 (setup.resonance) };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        waveOfShape (Shape, setups, Float4::load (phases + i)).store (out + i);
+    for (; i < count; ++i)
+        out[i] = phaseDistortionWave (setup, phases[i]);
+}
+} // namespace
+
+void phaseDistortionWaves (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept
+{
+    switch (setup.shape)
+    {
+        case saw:          wavesOfOneSetup<saw> (setup, phases, out, count); break;
+        case square:       wavesOfOneSetup<square> (setup, phases, out, count); break;
+        case pulse:        wavesOfOneSetup<pulse> (setup, phases, out, count); break;
+        case sinePulse:    wavesOfOneSetup<sinePulse> (setup, phases, out, count); break;
+        case halfSine:     wavesOfOneSetup<halfSine> (setup, phases, out, count); break;
+        case resSaw:       wavesOfOneSetup<resSaw> (setup, phases, out, count); break;
+        case resTriangle:  wavesOfOneSetup<resTriangle> (setup, phases, out, count); break;
+        case resTrapezoid: wavesOfOneSetup<resTrapezoid> (setup, phases, out, count); break;
+        case pwm:          wavesOfOneSetup<pwm> (setup, phases, out, count); break;
+        default:
+            for (int i = 0; i < count; ++i)
+                out[i] = 0.0f;
+            break;
+    }
+}
+
 void PdOscillatorBank::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;

@@ -14,6 +14,9 @@ struct WaveSetups
     Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
 };
 
+/** phaseDistortionWave of one set-up at count phases into out: the same values, four at a time. */
+void phaseDistortionWaves (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept;
+
 /** Both pairs' wave for their two shapes, four lanes at a time. */
 using PairWaveFunction = Float4 (*) (const WaveSetups&, Float4 phase) noexcept;
 

@@ -1,5 +1,6 @@
 #include "dsp/SubOscillator.h"
 #include "dsp/Float4.h"
+#include "dsp/PdOscillatorBank.h"
 
 namespace zelvane::dsp
 {
@@ -13,14 +14,7 @@ void SubOscillator::prepare (double newSampleRate) noexcept
 
 void SubOscillator::render (float* __restrict out, int numSamples) noexcept
 {
-    if (shapeMode != 0)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = nextSample();
-        return;
-    }
-
-    // The phases one after the other (each step rounds as nextSample's does), then their sines.
+    // The phases one after the other (each step rounds as nextSample's does), then the waves.
     const float step = std::isfinite (increment) ? increment : 0.0f;
     auto advance = [step] (float p)
     {
@@ -29,6 +23,21 @@ void SubOscillator::render (float* __restrict out, int numSamples) noexcept
     };
 
     float p = phase;
+    if (shapeMode != 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = p;
+            p = advance (p);
+        }
+        phase = p;
+
+        phaseDistortionWaves (waveCache.setupFor (shape, dcw), out, out, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] *= loudness;
+        return;
+    }
+
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <vector>
+#include <algorithm>
 
 using namespace zelvane::dsp;
 
@@ -63,4 +65,48 @@ TEST (SubOscillator, PhaseStaysInRangeForAnyIncrement)
     SubOscillator none;
     none.prepare (-1.0);
     EXPECT_EQ (none.inverseSampleRate, 0.0f);
+}
+
+TEST (SubOscillator, RenderGivesTheSamplesOfNextSampleInRunsOfAnyLength)
+{
+    struct Case { int mode, shape; float dcw, increment; };
+    const Case cases[] = {
+        { 0, 0, 0.0f, 0.0137f },    // sine
+        { 0, 0, 0.0f, -0.41f },     // sine running backwards
+        { 1, 1, 0.6f, 0.0213f },    // pd square
+        { 1, 5, 0.9f, 0.0071f },    // pd resonant saw
+        { 1, 8, 0.0f, 0.3f },       // pd "pwm"
+        { 1, 42, 0.5f, 0.01f },     // unknown shape: silent
+    };
+    const int runs[] = { 1, 3, 4, 5, 64, 2, 7 };
+
+    for (const auto& c : cases)
+    {
+        SubOscillator stepped, rendered;
+        for (auto* sub : { &stepped, &rendered })
+        {
+            sub->prepare (96000.0);
+            sub->shapeMode = c.mode;
+            sub->shape = c.shape;
+            sub->dcw = c.dcw;
+            sub->loudness = 0.8f;
+            sub->increment = c.increment;
+        }
+
+        std::vector<float> out (2000);
+        for (int start = 0, k = 0; start < 2000; ++k)
+        {
+            const auto length = std::min (runs[k % 7], 2000 - start);
+            rendered.render (out.data() + start, length);
+            start += length;
+        }
+
+        for (std::size_t n = 0; n < out.size(); ++n)
+        {
+            const auto expected = stepped.nextSample();
+            ASSERT_TRUE (zelvane::dsp::exactlyEqual (out[n], expected))
+                << "mode " << c.mode << " shape " << c.shape << " sample " << n << ": " << out[n] << " vs " << expected;
+        }
+        EXPECT_TRUE (zelvane::dsp::exactlyEqual (rendered.phase, stepped.phase));
+    }
 }
