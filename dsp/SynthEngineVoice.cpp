@@ -1,6 +1,9 @@
-// The per-sample voice of SynthEngine: control section, matrix, oversampled oscillators, mixing,
-// sub and noise routing, drive and filter chain with their crossfades, and the host-rate output
-// stage. Audio thread only; nothing here allocates.
+// The voice of SynthEngine, a chunk at a time: first the control section and the matrix for every
+// host sample of the chunk (its host steps), then the oscillators and the sub over the chunk, then
+// mixing, noise and sub routing, the drive and filter chain with their crossfades, and the
+// host-rate output stage. Stretches with nothing to cross-fade and settings that hold still run
+// in tight loops; the samples are those of a sample-by-sample voice. Audio thread only; nothing
+// here allocates.
 
 #include "dsp/SynthEngine.h"
 #include "dsp/DspHelpers.h"
