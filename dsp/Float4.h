@@ -13,6 +13,12 @@
  #define ZELVANE_FLOAT4_SSE2 0
 #endif
 
+#if defined(_MSC_VER)
+ #define ZELVANE_ALWAYS_INLINE __forceinline
+#else
+ #define ZELVANE_ALWAYS_INLINE inline __attribute__ ((always_inline))
+#endif
+
 namespace zelvane::dsp
 {
 /** Four floats processed side by side: SSE2 on x86-64 (which every such processor has), plain
@@ -191,7 +197,7 @@ inline Float4 roundToInteger (Float4 x) noexcept
 }
 
 /** oddSine, four at a time. */
-inline Float4 oddSine (Float4 x, const SineCoefficients& c) noexcept
+ZELVANE_ALWAYS_INLINE Float4 oddSine (Float4 x, const SineCoefficients& c) noexcept
 {
     const auto t = x * x;
     const auto t2 = t * t;
@@ -207,7 +213,7 @@ inline Float4 flushDenormal (Float4 x) noexcept
 }
 
 /** cos2Pi, four at a time, for |x| <= 2^20 turns (every caller stays far inside). */
-inline Float4 cos2Pi (Float4 x) noexcept
+ZELVANE_ALWAYS_INLINE Float4 cos2Pi (Float4 x) noexcept
 {
     const auto r = x - fastmath::roundToInteger (x);
     return fastmath::oddSine (Float4 (0.25f) - Float4::abs (r), fastmath::turnSine);
@@ -339,7 +345,7 @@ inline Float4 tanhFastOfFirstPair (Float4 x) noexcept
 #endif
 
 /** sin2Pi, four at a time, for |x| <= 2^20 turns. */
-inline Float4 sin2Pi (Float4 x) noexcept
+ZELVANE_ALWAYS_INLINE Float4 sin2Pi (Float4 x) noexcept
 {
     const auto r = x - fastmath::roundToInteger (x);
     const auto magnitude = Float4::abs (r);
