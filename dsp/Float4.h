@@ -66,6 +66,10 @@ struct Float4
     template <int i0, int i1, int i2, int i3>
     static Float4 shuffle (Float4 a) noexcept { return _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (i3, i2, i1, i0)); }
 
+    /** (a[0], a[1], b[0], b[1]) and (a[2], a[3], b[2], b[3]). */
+    static Float4 lowHalves (Float4 a, Float4 b) noexcept { return _mm_movelh_ps (a.v, b.v); }
+    static Float4 highHalves (Float4 a, Float4 b) noexcept { return _mm_movehl_ps (b.v, a.v); }
+
     /** std::min (a, b) and std::max (a, b), lane by lane, with the library's choice between
         equal values (the first argument) and its handling of NaN. */
     static Float4 min (Float4 a, Float4 b) noexcept { return _mm_min_ps (b.v, a.v); }
@@ -162,6 +166,9 @@ struct Float4
 
     template <int i0, int i1, int i2, int i3>
     static Float4 shuffle (Float4 a) noexcept { return { a.v[i0], a.v[i1], a.v[i2], a.v[i3] }; }
+
+    static Float4 lowHalves (Float4 a, Float4 b) noexcept { return { a.v[0], a.v[1], b.v[0], b.v[1] }; }
+    static Float4 highHalves (Float4 a, Float4 b) noexcept { return { a.v[2], a.v[3], b.v[2], b.v[3] }; }
 
     int maskBits() const noexcept
     {

@@ -142,12 +142,86 @@ void StereoChain::processRunWithModels (Float4* __restrict samples, int count, i
     };
     auto filterStep = [&] (Float4 x) { return x + (filterModel (Filter, x, settings) - x) * filterShare; };
 
-    if (order == 1)
-        for (int i = 0; i < count; ++i)
-            samples[i] = driveStep (filterStep (samples[i]));
+    if constexpr (Drive < 0)
+    {
+        if (order == 1)
+            for (int i = 0; i < count; ++i)
+                samples[i] = driveStep (filterStep (samples[i]));
+        else
+            for (int i = 0; i < count; ++i)
+                samples[i] = filterStep (driveStep (samples[i]));
+    }
     else
-        for (int i = 0; i < count; ++i)
-            samples[i] = filterStep (driveStep (samples[i]));
+    {
+        // The drive keeps no state but the fold's previous input, so it runs over the whole
+        // stretch on its own, two samples at a time; the filter runs sample by sample.
+        if (order == 1)
+            for (int i = 0; i < count; ++i)
+                samples[i] = filterStep (samples[i]);
+
+        int i = 0;
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto x = Float4::lowHalves (samples[i], samples[i + 1]);
+            const auto driven = x + (driveTwoSamples<Drive> (x, amount) * trim - x) * driveShare;
+            samples[i] = Float4::shuffle<0, 1, 0, 1> (driven);
+            samples[i + 1] = Float4::shuffle<2, 3, 2, 3> (driven);
+        }
+        for (; i < count; ++i)
+            samples[i] = driveStep (samples[i]);
+
+        if (order != 1)
+            for (int k = 0; k < count; ++k)
+                samples[k] = filterStep (samples[k]);
+    }
+}
+
+template <int Drive>
+forcedinline Float4 StereoChain::driveTwoSamples (Float4 x, float amount) noexcept
+{
+    // Lanes: left and right of one sample, then of the next. The results are driveModel's for
+    // each sample, and the running state ends as two calls of it would leave it (mirrored lanes).
+    const auto previous = Float4::lowHalves (lastInput, x);
+    lastInput = Float4::shuffle<2, 3, 2, 3> (x);
+
+    if constexpr (Drive == driveSoft)
+        return tanhFast (Float4 (amount) * x) / Float4 (amount);
+
+    if constexpr (Drive == driveFold)
+    {
+        const Float4 k ((amount - 1.0f) * drivecurve::foldGainPerDrive + 1.0f);
+        const auto u = k * x;
+        const auto u1 = k * previous;
+        const auto difference = u - u1;
+        const auto cosU = cosRadians (u);
+
+        // The first sample's previous cosine is the one remembered, unless the drive has moved;
+        // the second's is the first's own.
+        const auto firstPrevious = foldMemoryValid && (Float4::equal (u1, foldArgument).maskBits() & 0x3) == 0x3
+                                       ? foldCosine
+                                       : cosRadians (u1);
+        const auto cosU1 = Float4::lowHalves (firstPrevious, cosU);
+        foldArgument = Float4::shuffle<2, 3, 2, 3> (u);
+        foldCosine = Float4::shuffle<2, 3, 2, 3> (cosU);
+        foldMemoryValid = true;
+        auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
+
+        // Equal inputs take the sine itself (rare: the signal standing still).
+        const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);
+        if (const auto bits = close.maskBits(); bits != 0)
+        {
+            float out[4], in[4];
+            y.store (out);
+            u.store (in);
+            for (int lane = 0; lane < 4; ++lane)
+                if (((bits >> lane) & 1) != 0)
+                    out[lane] = drivecurve::foldOutputLevel * std::sin (in[lane]);
+            y = Float4::load (out);
+        }
+        return y;
+    }
+
+    return driveModel (Drive, x, amount);
 }
 
 //==============================================================================

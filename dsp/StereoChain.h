@@ -46,6 +46,9 @@ private:
     template <int Drive, int Filter>
     void processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                                float filterMix, float amount, const MultiModeFilter& settings) noexcept;
+    /** driveModel of two samples at once (lanes: both sides of one, then of the next). */
+    template <int Drive>
+    Float4 driveTwoSamples (Float4 x, float amount) noexcept;
     Float4 drive (Float4 x, DriveStage& left, DriveStage& right) noexcept;
     Float4 driveModel (int model, Float4 x, float amount) noexcept;
     Float4 filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept;

@@ -2,6 +2,7 @@
 #include "support/SignalMeasure.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zelvane::dsp;
 using namespace zelvane::test;
@@ -47,44 +48,66 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
         StereoChain chain;
         chain.take (laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
 
-        int mismatches = 0;
-        for (std::size_t n = 0; n < left.size() && mismatches < 5; ++n)
+        // The single stages, sample by sample; the cutoff moves every second sample.
+        auto cutoffAt = [] (std::size_t n) { return 300.0f + 2000.0f * (float) ((n / 2) % 350) / 350.0f; };
+        std::vector<float> expected[2] { std::vector<float> (left.size()), std::vector<float> (left.size()) };
+        for (std::size_t n = 0; n < left.size(); ++n)
         {
-            const auto cutoff = 300.0f + 2000.0f * (float) (n % 700) / 700.0f; // a moving cutoff
-            for (auto* f : { &filters[0], &filters[1], &laneFilters[0], &laneFilters[1] })
-                f->setCutoff (cutoff);
-
+            for (auto* f : { &filters[0], &filters[1] })
+                f->setCutoff (cutoffAt (n));
             if (n == 1500) // model changes: both curves and both filters cross-fade
                 for (int side = 0; side < 2; ++side)
                 {
                     drives[side].setModel (c.nextDriveModel);
-                    laneDrives[side].setModel (c.nextDriveModel);
                     filters[side].setModel (c.nextFilterModel);
-                    laneFilters[side].setModel (c.nextFilterModel);
                 }
 
-            float expected[2];
             const float in[2] = { left[n], right[n] };
             for (int side = 0; side < 2; ++side)
             {
                 auto driveStep = [&] (float x) { return x + (drives[side].process (x) * 0.8f - x) * 0.9f; };
                 auto filterStep = [&] (float x) { return x + (filters[side].process (x) - x) * 0.95f; };
-                expected[side] = c.order == 1 ? driveStep (filterStep (in[side])) : filterStep (driveStep (in[side]));
+                expected[side][n] = c.order == 1 ? driveStep (filterStep (in[side])) : filterStep (driveStep (in[side]));
             }
+        }
 
-            // Outside the crossfade every other sample takes the fixed-model run.
-            Float4 got (in[0], in[1], in[0], in[1]);
-            if (n % 2 == 1 && laneDrives[0].fadeRemaining <= 0 && laneFilters[0].fadeRemaining <= 0)
-                chain.processRun (&got, 1, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0]);
-            else
-                got = chain.process (got, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
-            for (int side = 0; side < 2; ++side)
-                if (! exactlyEqual (got[side], expected[side]))
+        // The chain: the crossfade sample by sample, elsewhere the fixed-model run for one or
+        // two samples of one cutoff, taking turns with single samples.
+        int mismatches = 0;
+        for (std::size_t n = 0; n < left.size() && mismatches < 5;)
+        {
+            for (auto* f : { &laneFilters[0], &laneFilters[1] })
+                f->setCutoff (cutoffAt (n));
+            if (n == 1500)
+                for (int side = 0; side < 2; ++side)
                 {
-                    ADD_FAILURE() << "drive " << c.driveModel << " filter " << c.filterModel << " side " << side
-                                  << " sample " << n << ": " << got[side] << " vs " << expected[side];
-                    ++mismatches;
+                    laneDrives[side].setModel (c.nextDriveModel);
+                    laneFilters[side].setModel (c.nextFilterModel);
                 }
+
+            Float4 got[2] { Float4 (left[n], right[n], left[n], right[n]) };
+            std::size_t length = 1;
+            const bool fading = laneDrives[0].fadeRemaining > 0 || laneFilters[0].fadeRemaining > 0;
+            if (! fading && n % 2 == 0 && n + 1 < left.size() && n + 1 != 1500 && (n / 2) % 3 != 0)
+            {
+                got[1] = Float4 (left[n + 1], right[n + 1], left[n + 1], right[n + 1]);
+                length = 2;
+                chain.processRun (got, 2, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0]);
+            }
+            else if (! fading && n % 2 == 1)
+                chain.processRun (got, 1, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0]);
+            else
+                got[0] = chain.process (got[0], c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
+
+            for (std::size_t k = 0; k < length; ++k)
+                for (int side = 0; side < 2; ++side)
+                    if (! exactlyEqual (got[k][side], expected[side][n + k]))
+                    {
+                        ADD_FAILURE() << "drive " << c.driveModel << " filter " << c.filterModel << " side " << side
+                                      << " sample " << n + k << ": " << got[k][side] << " vs " << expected[side][n + k];
+                        ++mismatches;
+                    }
+            n += length;
         }
 
         // Handing the state back leaves the stages where the single ones are.
