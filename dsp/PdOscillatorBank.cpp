@@ -122,33 +122,19 @@ WaveSetups setupsFor (Float4 dcw) noexcept
     return setups;
 }
 
-/** The wave of both pairs for one fixed pair of shapes (an unknown shape is silent): one call
-    with only the two shapes' arithmetic in it. */
-template <int Shape1, int Shape2>
-Float4 wavesOfPairs (const WaveSetups& s, Float4 p) noexcept
+/** setupsFor of a shape chosen at run time (anything outside 0..8 takes no shape's fields). */
+forcedinline WaveSetups setupsForShape (int shape, Float4 dcw) noexcept
 {
-    if constexpr (Shape1 == Shape2)
-        return waveOfShape (Shape1, s, p);
-    else
-        return Float4::select (firstPairMask(), waveOfShape (Shape1, s, p), waveOfShape (Shape2, s, p));
+    switch (shape)
+    {
+        case saw:       return setupsFor<saw> (dcw);
+        case square:    return setupsFor<square> (dcw);
+        case pulse:     return setupsFor<pulse> (dcw);
+        case sinePulse: return setupsFor<sinePulse> (dcw);
+        case halfSine:  return setupsFor<halfSine> (dcw);
+        default:        return setupsFor<-1> (dcw); // the others read the resonance alone
+    }
 }
-
-/** The table's index for a shape outside 0..8, which is silent. */
-constexpr int unknownShape = numWaveShapes;
-
-template <int Shape1, int... Shape2>
-constexpr std::array<PairWaveFunction, sizeof... (Shape2)> pairWaveRow (std::integer_sequence<int, Shape2...>) noexcept
-{
-    return { wavesOfPairs<Shape1, Shape2>... };
-}
-
-template <int... Shape1>
-constexpr std::array<std::array<PairWaveFunction, unknownShape + 1>, sizeof... (Shape1)> pairWaveTable (std::integer_sequence<int, Shape1...>) noexcept
-{
-    return { pairWaveRow<Shape1> (std::make_integer_sequence<int, unknownShape + 1>()) ... };
-}
-
-constexpr auto pairWaves = pairWaveTable (std::make_integer_sequence<int, unknownShape + 1>());
 } // namespace
 
 namespace
@@ -202,18 +188,11 @@ void PdOscillatorBank::prepare (double newSampleRate) noexcept
     wrapped = Float4 (0.0f);
     lastStart = lastIncrement = Float4 (0.0f);
     pendingSyncCorrection = Float4 (0.0f);
-    updatePairWave();
 }
 
 void PdOscillatorBank::setPhases (float oscillator1Phase, float oscillator2Phase) noexcept
 {
     phase = Float4 (oscillator1Phase, oscillator1Phase, oscillator2Phase, oscillator2Phase);
-}
-
-void PdOscillatorBank::updatePairWave() noexcept
-{
-    auto index = [] (int s) { return (size_t) (s >= 0 && s < numWaveShapes ? s : unknownShape); };
-    pairWave = pairWaves[index (shape[0])][index (shape[1])];
 }
 
 void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noexcept
@@ -222,7 +201,6 @@ void PdOscillatorBank::setShape (int pair, int newShape, float newLoudness) noex
         setupsValid = false;
 
     shape[(size_t) pair] = newShape;
-    updatePairWave();
     const auto other = loudness[pair == oscillator1 ? 2 : 0];
     loudness = pair == oscillator1 ? Float4 (newLoudness, newLoudness, other, other)
                                    : Float4 (other, other, newLoudness, newLoudness);
@@ -311,34 +289,36 @@ void PdOscillatorBank::syncLane (int lane, float partnerWrapFraction, float lane
     sync.synced = true;
 }
 
-void PdOscillatorBank::remakeSetups (Float4 dcw) noexcept
+forcedinline void PdOscillatorBank::remakeSetups (Float4 dcw) noexcept
 {
-    float dcwLanes[numLanes], c[numLanes], below[numLanes], above[numLanes], narrow[numLanes], res[numLanes];
-    dcw.store (dcwLanes);
-    for (int lane = 0; lane < numLanes; ++lane)
+    // Each pair's set-up for its own shape and the lanes' DCWs.
+    auto setups = setupsForShape (shape[oscillator1], dcw);
+    if (shape[oscillator2] != shape[oscillator1])
     {
-        // A pair shares its DCW unless drift moves one side across the depth limit.
-        const auto setup = (lane & 1) != 0 && exactlyEqual (dcwLanes[lane], dcwLanes[lane - 1])
-                               ? PdWaveSetup { shapeOfLane (lane), res[lane - 1], c[lane - 1], below[lane - 1], above[lane - 1], narrow[lane - 1] }
-                               : makePdWaveSetup (shapeOfLane (lane), dcwLanes[lane], resonanceRatio);
-        c[lane] = setup.corner;
-        below[lane] = setup.slopeBelow;
-        above[lane] = setup.slopeAbove;
-        narrow[lane] = setup.narrowing;
-        res[lane] = setup.resonance;
+        const auto second = setupsForShape (shape[oscillator2], dcw);
+        const auto first = firstPairMask();
+        setups = { Float4::select (first, setups.corner, second.corner), Float4::select (first, setups.slopeBelow, second.slopeBelow),
+                   Float4::select (first, setups.slopeAbove, second.slopeAbove), Float4::select (first, setups.narrowing, second.narrowing),
+                   Float4::select (first, setups.resonance, second.resonance) };
     }
+
     setupDcw = dcw;
-    corner = Float4::load (c);
-    slopeBelow = Float4::load (below);
-    slopeAbove = Float4::load (above);
-    narrowing = Float4::load (narrow);
-    resonance = Float4::load (res);
+    corner = setups.corner;
+    slopeBelow = setups.slopeBelow;
+    slopeAbove = setups.slopeAbove;
+    narrowing = setups.narrowing;
+    resonance = setups.resonance;
     setupsValid = true;
 }
 
-Float4 PdOscillatorBank::waveOfPairs (Float4 atPhase) const noexcept
+forcedinline Float4 PdOscillatorBank::waveOfPairs (Float4 atPhase) const noexcept
 {
-    return pairWave ({ corner, slopeBelow, slopeAbove, narrowing, resonance }, atPhase);
+    const WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
+    const auto first = waveOfShape (shape[oscillator1], setups, atPhase);
+    if (shape[oscillator2] == shape[oscillator1])
+        return first;
+
+    return Float4::select (firstPairMask(), first, waveOfShape (shape[oscillator2], setups, atPhase));
 }
 
 forcedinline Float4 PdOscillatorBank::nextIncrement() noexcept

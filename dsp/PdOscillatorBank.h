@@ -17,8 +17,6 @@ struct WaveSetups
 /** phaseDistortionWave of one set-up at count phases into out: the same values, four at a time. */
 void phaseDistortionWaves (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept;
 
-/** Both pairs' wave for their two shapes, four lanes at a time. */
-using PairWaveFunction = Float4 (*) (const WaveSetups&, Float4 phase) noexcept;
 
 /** The voice's four phase-distortion oscillators (1 and 2, left and right) computed side by side
     in SIMD lanes. Each lane gives exactly the samples a PdOscillator with the same settings would
@@ -101,7 +99,7 @@ private:
     Float4 nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept;
     void syncLane (int lane, float partnerWrapFraction, float laneIncrement, float* phases, LaneSync& sync) noexcept;
     /** Remakes the lanes' wave set-ups when a DCW or shape has changed (mostly neither has). */
-    void updateSetups (Float4 dcw) noexcept
+    forcedinline void updateSetups (Float4 dcw) noexcept
     {
         if (! setupsValid || Float4::equal (dcw, setupDcw).maskBits() != 0xf)
             remakeSetups (dcw);
@@ -109,7 +107,6 @@ private:
     void remakeSetups (Float4 dcw) noexcept;
     Float4 waveOfPairs (Float4 atPhase) const noexcept;
 
-    void updatePairWave() noexcept;
 
     /** One sample of all four: nextSamples, inlined into render's loops. */
     Float4 stepLanes() noexcept;
@@ -148,6 +145,6 @@ private:
     Float4 setupDcw { -1.0f };
     Float4 corner, slopeBelow, slopeAbove, narrowing, resonance;
     bool setupsValid = false;
-    PairWaveFunction pairWave = nullptr; ///< set with the shapes
+
 };
 } // namespace zelvane::dsp
