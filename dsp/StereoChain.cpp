@@ -42,12 +42,13 @@ inline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexc
     return Float4::select (finite, y, Float4 (0.0f));
 }
 
-inline Float4 crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) noexcept
+} // namespace
+
+forcedinline Float4 StereoChain::crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) const noexcept
 {
-    const auto weights = equalPowerWeights (remaining, length);
+    const auto weights = fadeWeights != nullptr ? fadeWeights->weights (remaining, length) : equalPowerWeights (remaining, length);
     return outgoing * Float4 (weights.oldWeight) + incoming * Float4 (weights.newWeight);
 }
-} // namespace
 
 void StereoChain::take (const DriveStage& driveLeft, const DriveStage& driveRight,
                         const MultiModeFilter& filterLeft, const MultiModeFilter& filterRight) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DriveStage.h"
+#include "dsp/EqualPowerFadeTable.h"
 #include "dsp/Float4.h"
 #include "dsp/MultiModeFilter.h"
 
@@ -39,7 +40,11 @@ public:
     void processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix, float filterMix,
                      const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept;
 
+    /** The crossfades' weights, when the owner has them worked out (otherwise each is computed). */
+    const EqualPowerFadeTable* fadeWeights = nullptr;
+
 private:
+    Float4 crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) const noexcept;
     template <int Drive>
     void processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                               float filterMix, float amount, const MultiModeFilter& settings) noexcept;

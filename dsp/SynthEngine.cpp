@@ -77,6 +77,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     // A prepared filter recomputes at the next setCutoff, which then copies to the stages.
     lastCutoff = std::numeric_limits<float>::quiet_NaN();
 
+    fadeWeights.prepare (fadeLength);
     drivePositionFade = { 0, fadeLength };
     subRoutingFade = { 0, fadeLength };
 

@@ -3,6 +3,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/DriveStage.h"
 #include "dsp/DspHelpers.h"
+#include "dsp/EqualPowerFadeTable.h"
 #include "dsp/EngineParameters.h"
 #include "dsp/FastMath.h"
 #include "dsp/HalfBandDownsampler.h"
@@ -238,6 +239,7 @@ private:
     int drivePosition = 0, previousDrivePosition = 0;
     int subRouting = 0, previousSubRouting = 0;
     Fade drivePositionFade, subRoutingFade;
+    EqualPowerFadeTable fadeWeights; ///< of every 5 ms crossfade: the engine's and the chains' models
     Fade noteStartFade; ///< fade-in after a note starts from silence, in host samples
 
     ModSlot slots[numModSlots];

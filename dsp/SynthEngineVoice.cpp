@@ -106,6 +106,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
     // Both sides' stages run side by side; the twins too while a drive-position crossfade runs
     // (one starts only here, at a chunk start).
+    stereoChain.fadeWeights = twinChain.fadeWeights = &fadeWeights;
     stereoChain.take (driveL, driveR, filterL, filterR);
     dcBlock2xInput = Float4 (dcBlock2xL.lastInput, dcBlock2xR.lastInput, dcBlock2xL.lastInput, dcBlock2xR.lastInput);
     dcBlock2xOutput = Float4 (dcBlock2xL.lastOutput, dcBlock2xR.lastOutput, dcBlock2xL.lastOutput, dcBlock2xR.lastOutput);
@@ -508,7 +509,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         {
             float oldPre, oldPost;
             subRoutingGains (previousSubRouting, oldPre, oldPost);
-            const auto w = equalPowerWeights (subRoutingFade.remaining, subRoutingFade.length);
+            const auto w = fadeWeights.weights (subRoutingFade.remaining, subRoutingFade.length);
             subPre = oldPre * w.oldWeight + subPre * w.newWeight;
             subPost = oldPost * w.oldWeight + subPost * w.newWeight;
             --subRoutingFade.remaining;
@@ -529,7 +530,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
             const auto incoming = twinChain.process (in, drivePosition, controls.driveTrim, controls.driveMix,
                                                      controls.filterMix, twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
-            const auto w = equalPowerWeights (drivePositionFade.remaining, drivePositionFade.length);
+            const auto w = fadeWeights.weights (drivePositionFade.remaining, drivePositionFade.length);
             out = old * Float4 (w.oldWeight) + incoming * Float4 (w.newWeight);
 
             if (drivePositionFade.remaining-- == 1)
