@@ -196,20 +196,34 @@ struct Float4
 
 namespace fastmath
 {
-/** roundToInteger, four at a time. */
-inline Float4 roundToInteger (Float4 x) noexcept
+/** The constants of the four-lane sine kernels, each spread over four lanes. Only its initialiser
+    writes it. It is deliberately not const: a compiler then reads each vector from memory inside
+    the operation that uses it, where for a constant it would rebuild the vector from a scalar
+    (two more instructions) at every use it cannot keep in a register. */
+struct alignas (16) LaneConstants
 {
-    const Float4 shifter (12582912.0f);
+    using Lanes = float[4];
+    Lanes turnSine[5], radianSine[5];
+    Lanes one, minusOne, quarter, half, shifter;
+};
+extern LaneConstants laneConstants;
+
+inline Float4 lanes (const LaneConstants::Lanes& values) noexcept { return Float4::load (values); }
+
+/** roundToInteger, four at a time. */
+ZELVANE_ALWAYS_INLINE Float4 roundToInteger (Float4 x) noexcept
+{
+    const auto shifter = lanes (laneConstants.shifter);
     return (x + shifter) - shifter;
 }
 
-/** oddSine, four at a time. */
-ZELVANE_ALWAYS_INLINE Float4 oddSine (Float4 x, const SineCoefficients& c) noexcept
+/** oddSine, four at a time, with laneConstants.turnSine or radianSine. */
+ZELVANE_ALWAYS_INLINE Float4 oddSine (Float4 x, const LaneConstants::Lanes (&c)[5]) noexcept
 {
     const auto t = x * x;
     const auto t2 = t * t;
-    const auto higher = (Float4 (c.c1) + t * Float4 (c.c2)) + t2 * (Float4 (c.c3) + t * Float4 (c.c4));
-    return Float4::clamp (x * Float4 (c.c0) + (x * t) * higher, Float4 (-1.0f), Float4 (1.0f));
+    const auto higher = (lanes (c[1]) + t * lanes (c[2])) + t2 * (lanes (c[3]) + t * lanes (c[4]));
+    return Float4::clamp (x * lanes (c[0]) + (x * t) * higher, lanes (laneConstants.minusOne), lanes (laneConstants.one));
 }
 } // namespace fastmath
 
@@ -223,7 +237,7 @@ inline Float4 flushDenormal (Float4 x) noexcept
 ZELVANE_ALWAYS_INLINE Float4 cos2Pi (Float4 x) noexcept
 {
     const auto r = x - fastmath::roundToInteger (x);
-    return fastmath::oddSine (Float4 (0.25f) - Float4::abs (r), fastmath::turnSine);
+    return fastmath::oddSine (fastmath::lanes (fastmath::laneConstants.quarter) - Float4::abs (r), fastmath::laneConstants.turnSine);
 }
 
 /** Lanes where the scalar function is needed instead (outside the fast range) fall back to it, so
@@ -251,7 +265,7 @@ inline Float4 cosRadians (Float4 u) noexcept
     const Float4 halfPiHigh (1.57079637050628662f), halfPiLow (-4.3711390001862428e-8f);
     const auto n = fastmath::roundToInteger (u * Float4 (0.15915494309189535f));
     const auto r = (u - n * twoPiHigh) - n * twoPiLow;
-    const auto result = fastmath::oddSine ((halfPiHigh - Float4::abs (r)) + halfPiLow, fastmath::radianSine);
+    const auto result = fastmath::oddSine ((halfPiHigh - Float4::abs (r)) + halfPiLow, fastmath::laneConstants.radianSine);
     return perLane<cosRadians> (u, result, Float4::abs (u) <= Float4 (8192.0f));
 }
 
@@ -259,7 +273,8 @@ inline Float4 cosRadians (Float4 u) noexcept
 inline Float4 tanPi (Float4 c) noexcept
 {
     const auto s = Float4 (0.5f) * c;
-    const auto result = fastmath::oddSine (s, fastmath::turnSine) / fastmath::oddSine (Float4 (0.25f) - s, fastmath::turnSine);
+    const auto result = fastmath::oddSine (s, fastmath::laneConstants.turnSine)
+                      / fastmath::oddSine (Float4 (0.25f) - s, fastmath::laneConstants.turnSine);
     return perLane<tanPi> (c, result, (Float4 (0.0f) <= c) & (c < Float4 (0.5f)));
 }
 
@@ -356,6 +371,7 @@ ZELVANE_ALWAYS_INLINE Float4 sin2Pi (Float4 x) noexcept
 {
     const auto r = x - fastmath::roundToInteger (x);
     const auto magnitude = Float4::abs (r);
-    return fastmath::oddSine (Float4::copySign (Float4::min (magnitude, Float4 (0.5f) - magnitude), r), fastmath::turnSine);
+    return fastmath::oddSine (Float4::copySign (Float4::min (magnitude, fastmath::lanes (fastmath::laneConstants.half) - magnitude), r),
+                              fastmath::laneConstants.turnSine);
 }
 } // namespace zelvane::dsp
