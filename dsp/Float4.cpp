@@ -24,6 +24,27 @@ constexpr LaneConstants makeLaneConstants() noexcept
     spread (c.quarter, 0.25f);
     spread (c.half, 0.5f);
     spread (c.shifter, 12582912.0f);
+    spread (c.floorLimit, 8388608.0f);
+    spread (c.flushThreshold, denormalFlushThreshold);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        c.magnitudeBits[lane] = 0x7fffffffu;
+        c.signBits[lane] = 0x80000000u;
+    }
+    spread (c.inverseTwoPi, 0.15915494309189535f);
+    spread (c.twoPiHigh, 6.28125f);
+    spread (c.twoPiLow, 0.0019353071795864769f);
+    spread (c.halfPiHigh, 1.57079637050628662f);
+    spread (c.halfPiLow, -4.3711390001862428e-8f);
+    spread (c.radianLimit, 8192.0f);
+    spread (c.tanhLimit, 9.0f);
+    spread (c.minusTanhLimit, -9.0f);
+    for (int k = 0; k < 5; ++k)
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            c.tanhNumerator[k][lane] = tanhNumerator[k];
+            c.tanhDenominator[k][lane] = tanhDenominator[k];
+        }
     return c;
 }
 } // namespace

@@ -21,6 +21,27 @@
 
 namespace zelvane::dsp
 {
+namespace fastmath
+{
+/** The constants of the four-lane kernels, each spread over the lanes. Only its initialiser
+    writes it. It is deliberately not const: a compiler then reads each vector from memory inside
+    the operation that uses it, where for a constant it would rebuild the vector from a scalar
+    (two more instructions) at every use it cannot keep in a register. */
+struct alignas (16) LaneConstants
+{
+    using Lanes = float[4];
+    using Bits = std::uint32_t[4];
+    using DoubleLanes = double[2];
+    Lanes turnSine[5], radianSine[5];
+    Lanes one, minusOne, quarter, half, shifter, floorLimit, flushThreshold;
+    Bits magnitudeBits, signBits;
+    Lanes inverseTwoPi, twoPiHigh, twoPiLow, halfPiHigh, halfPiLow, radianLimit;
+    Lanes tanhLimit, minusTanhLimit;
+    DoubleLanes tanhNumerator[5], tanhDenominator[5];
+};
+extern LaneConstants laneConstants;
+} // namespace fastmath
+
 /** Four floats processed side by side: SSE2 on x86-64 (which every such processor has), plain
     loops elsewhere. Every operation rounds exactly like the scalar float expression it is named
     after (one IEEE operation per lane, no fused multiply-add), so code written with it gives the
@@ -75,7 +96,10 @@ struct Float4
     static Float4 min (Float4 a, Float4 b) noexcept { return _mm_min_ps (b.v, a.v); }
     static Float4 max (Float4 a, Float4 b) noexcept { return _mm_max_ps (b.v, a.v); }
 
-    static Float4 abs (Float4 a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v); }
+    static Float4 abs (Float4 a) noexcept
+    {
+        return _mm_and_ps (a.v, _mm_load_ps (reinterpret_cast<const float*> (fastmath::laneConstants.magnitudeBits)));
+    }
 
     /** std::sqrt, correctly rounded as the library's. */
     static Float4 sqrt (Float4 a) noexcept { return _mm_sqrt_ps (a.v); }
@@ -83,7 +107,7 @@ struct Float4
     /** The magnitude of a with the sign of b (std::copysign). */
     static Float4 copySign (Float4 a, Float4 b) noexcept
     {
-        const auto sign = _mm_set1_ps (-0.0f);
+        const auto sign = _mm_load_ps (reinterpret_cast<const float*> (fastmath::laneConstants.signBits));
         return _mm_or_ps (_mm_andnot_ps (sign, a.v), _mm_and_ps (sign, b.v));
     }
 
@@ -99,8 +123,8 @@ struct Float4
     static Float4 floor (Float4 a) noexcept
     {
         const auto truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v));
-        const auto adjusted = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, a.v), _mm_set1_ps (1.0f)));
-        const auto small = _mm_cmplt_ps (abs (a).v, _mm_set1_ps (8388608.0f));
+        const auto adjusted = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, a.v), _mm_load_ps (fastmath::laneConstants.one)));
+        const auto small = _mm_cmplt_ps (abs (a).v, _mm_load_ps (fastmath::laneConstants.floorLimit));
         return select (small, adjusted, a).v;
     }
 #else
@@ -196,17 +220,6 @@ struct Float4
 
 namespace fastmath
 {
-/** The constants of the four-lane sine kernels, each spread over four lanes. Only its initialiser
-    writes it. It is deliberately not const: a compiler then reads each vector from memory inside
-    the operation that uses it, where for a constant it would rebuild the vector from a scalar
-    (two more instructions) at every use it cannot keep in a register. */
-struct alignas (16) LaneConstants
-{
-    using Lanes = float[4];
-    Lanes turnSine[5], radianSine[5];
-    Lanes one, minusOne, quarter, half, shifter;
-};
-extern LaneConstants laneConstants;
 
 inline Float4 lanes (const LaneConstants::Lanes& values) noexcept { return Float4::load (values); }
 
@@ -230,7 +243,7 @@ ZELVANE_ALWAYS_INLINE Float4 oddSine (Float4 x, const LaneConstants::Lanes (&c)[
 /** flushDenormal, four at a time. */
 inline Float4 flushDenormal (Float4 x) noexcept
 {
-    return Float4::select (Float4::abs (x) < Float4 (denormalFlushThreshold), Float4 (0.0f), x);
+    return Float4::select (Float4::abs (x) < fastmath::lanes (fastmath::laneConstants.flushThreshold), Float4 (0.0f), x);
 }
 
 /** cos2Pi, four at a time, for |x| <= 2^20 turns (every caller stays far inside). */
@@ -261,12 +274,12 @@ inline Float4 perLane (Float4 x, Float4 result, Float4 inRange) noexcept
 /** cosRadians, four at a time. */
 inline Float4 cosRadians (Float4 u) noexcept
 {
-    const Float4 twoPiHigh (6.28125f), twoPiLow (0.0019353071795864769f);
-    const Float4 halfPiHigh (1.57079637050628662f), halfPiLow (-4.3711390001862428e-8f);
-    const auto n = fastmath::roundToInteger (u * Float4 (0.15915494309189535f));
-    const auto r = (u - n * twoPiHigh) - n * twoPiLow;
-    const auto result = fastmath::oddSine ((halfPiHigh - Float4::abs (r)) + halfPiLow, fastmath::laneConstants.radianSine);
-    return perLane<cosRadians> (u, result, Float4::abs (u) <= Float4 (8192.0f));
+    using fastmath::lanes;
+    const auto& c = fastmath::laneConstants;
+    const auto n = fastmath::roundToInteger (u * lanes (c.inverseTwoPi));
+    const auto r = (u - n * lanes (c.twoPiHigh)) - n * lanes (c.twoPiLow);
+    const auto result = fastmath::oddSine ((lanes (c.halfPiHigh) - Float4::abs (r)) + lanes (c.halfPiLow), c.radianSine);
+    return perLane<cosRadians> (u, result, Float4::abs (u) <= lanes (c.radianLimit));
 }
 
 /** tanPi, four at a time. */
@@ -298,19 +311,20 @@ inline Float4 polynomial (const double (&c)[N], Float4 x) noexcept
     return sum;
 }
 
-/** quarticInDouble on two doubles. */
-inline __m128d quarticInDouble (const double (&c)[5], __m128d x) noexcept
+/** quarticInDouble on two doubles, with coefficients spread over both lanes. */
+inline __m128d quarticInDouble (const LaneConstants::DoubleLanes (&c)[5], __m128d x) noexcept
 {
     const auto x2 = _mm_mul_pd (x, x);
-    const auto low = _mm_add_pd (_mm_set1_pd (c[0]), _mm_mul_pd (_mm_set1_pd (c[1]), x));
-    const auto mid = _mm_add_pd (_mm_set1_pd (c[2]), _mm_mul_pd (_mm_set1_pd (c[3]), x));
-    return _mm_add_pd (low, _mm_mul_pd (x2, _mm_add_pd (mid, _mm_mul_pd (x2, _mm_set1_pd (c[4])))));
+    const auto low = _mm_add_pd (_mm_load_pd (c[0]), _mm_mul_pd (_mm_load_pd (c[1]), x));
+    const auto mid = _mm_add_pd (_mm_load_pd (c[2]), _mm_mul_pd (_mm_load_pd (c[3]), x));
+    return _mm_add_pd (low, _mm_mul_pd (x2, _mm_add_pd (mid, _mm_mul_pd (x2, _mm_load_pd (c[4])))));
 }
 
 inline __m128d tanhOfClamped (__m128d c) noexcept
 {
     const auto t = _mm_mul_pd (c, c);
-    return _mm_div_pd (_mm_mul_pd (c, quarticInDouble (tanhNumerator, t)), quarticInDouble (tanhDenominator, t));
+    return _mm_div_pd (_mm_mul_pd (c, quarticInDouble (laneConstants.tanhNumerator, t)),
+                       quarticInDouble (laneConstants.tanhDenominator, t));
 }
 } // namespace fastmath
 
@@ -329,7 +343,8 @@ inline Float4 expFast (Float4 x) noexcept
 /** tanhFast, four at a time (in double, as the scalar one). */
 inline Float4 tanhFast (Float4 x) noexcept
 {
-    const auto c = Float4::min (Float4::max (x, Float4 (-9.0f)), Float4 (9.0f));
+    const auto c = Float4::min (Float4::max (x, fastmath::lanes (fastmath::laneConstants.minusTanhLimit)),
+                                fastmath::lanes (fastmath::laneConstants.tanhLimit));
     const auto low = fastmath::tanhOfClamped (_mm_cvtps_pd (c.v));
     const auto high = fastmath::tanhOfClamped (_mm_cvtps_pd (_mm_movehl_ps (c.v, c.v)));
     return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
@@ -338,7 +353,8 @@ inline Float4 tanhFast (Float4 x) noexcept
 /** tanhFast of lanes 0 and 1, copied into lanes 2 and 3: for lanes that mirror the first two. */
 inline Float4 tanhFastOfFirstPair (Float4 x) noexcept
 {
-    const auto c = Float4::min (Float4::max (x, Float4 (-9.0f)), Float4 (9.0f));
+    const auto c = Float4::min (Float4::max (x, fastmath::lanes (fastmath::laneConstants.minusTanhLimit)),
+                                fastmath::lanes (fastmath::laneConstants.tanhLimit));
     const auto low = _mm_cvtpd_ps (fastmath::tanhOfClamped (_mm_cvtps_pd (c.v)));
     return _mm_movelh_ps (low, low);
 }
