@@ -107,3 +107,48 @@ TEST (ModMatrix, GainOffsets)
     EXPECT_GT (decibelsToGainWithFloor (-100.0f, -110.0f), 0.0f);
     EXPECT_NEAR (decibelsToGainWithFloor (-6.0f, -90.0f), 0.501187f, 1.0e-5f);
 }
+
+TEST (ModMatrix, ActiveSlotEvaluationMatchesTheFullMatrix)
+{
+    // Random slot sets (some off, some out of range, repeated destinations, both curves) and
+    // random source values: the per-chunk active-slot form gives the full matrix's bits.
+    std::uint64_t rng = 0x1234;
+    auto next = [&rng] (int range) { rng = lcg48 (rng); return (int) ((rng >> 16) % (std::uint64_t) range); };
+    auto nextFloat = [&next] { return (float) next (20001) / 10000.0f - 1.0f; };
+
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        ModSlot slots[numModSlots];
+        for (auto& slot : slots)
+        {
+            slot.source = next (numModSources + 2) - 1;
+            slot.destination = next (numModDestinations + 2) - 1;
+            slot.amount = next (5) == 0 ? 0.0f : nextFloat();
+            slot.curve = next (2);
+        }
+
+        ActiveModSlots active;
+        active.find (slots);
+        ModAccumulators chunkAcc;
+        chunkAcc.clear();
+        float chunkOutputs[numModSlots] {};
+
+        for (int sample = 0; sample < 3; ++sample)
+        {
+            float values[numModSources] {};
+            for (auto& v : values)
+                v = nextFloat();
+
+            ModAccumulators full;
+            float fullOutputs[numModSlots] {};
+            evaluateModMatrix (slots, values, full, fullOutputs);
+            evaluateActiveModSlots (slots, active, values, chunkAcc, chunkOutputs);
+
+            ASSERT_TRUE (exactlyEqual (full.ampFactor, chunkAcc.ampFactor)) << "trial " << trial;
+            for (int d = 0; d < numModDestinations; ++d)
+                ASSERT_TRUE (exactlyEqual (full[(ModDestination) d], chunkAcc[(ModDestination) d])) << "trial " << trial << " destination " << d;
+            for (int s = 0; s < numModSlots; ++s)
+                ASSERT_TRUE (exactlyEqual (fullOutputs[s], chunkOutputs[s])) << "trial " << trial << " slot " << s;
+        }
+    }
+}
