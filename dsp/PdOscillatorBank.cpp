@@ -541,8 +541,9 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
 
     if (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2])
     {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = stepLanes();
+        const Settings present { frequency[osc1Left], frequency[osc2Left], frequency[osc2Right], dcwDepth[osc1Left],
+                                 dcwDepth[osc2Left], pulseWidth[osc1Left], pulseWidth[osc2Left], driftAmount };
+        renderInPairs (out, numSamples, &present, 0);
         return;
     }
 
@@ -561,5 +562,183 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
                 out[i] = stepLanes();
             break;
     }
+}
+
+void PdOscillatorBank::renderHostSamples (Float4* __restrict out, const Settings* firstSettings,
+                                          std::ptrdiff_t settingsStride, int numHostSamples) noexcept
+{
+    if (numHostSamples <= 0)
+        return;
+
+    const auto settingsOf = [&] (int h) -> const Settings&
+    {
+        return *reinterpret_cast<const Settings*> (reinterpret_cast<const char*> (firstSettings) + h * settingsStride);
+    };
+
+    // Sync or two shapes: settings may move every host sample, so the whole span in one go.
+    const bool anyPwm = shape[oscillator1] == pwm || shape[oscillator2] == pwm;
+    if (! anyPwm && (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2]))
+    {
+        renderInPairs (out, 2 * numHostSamples, firstSettings, settingsStride);
+        applySettings (settingsOf (numHostSamples - 1));
+        return;
+    }
+
+    // Otherwise each run of host samples with the same settings in one go.
+    for (int h = 0; h < numHostSamples;)
+    {
+        const auto& first = settingsOf (h);
+        auto end = h + 1;
+        while (end < numHostSamples && settingsOf (end).sameAs (first))
+            ++end;
+
+        applySettings (first);
+        render (out + 2 * h, 2 * (end - h));
+        h = end;
+    }
+}
+
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+void PdOscillatorBank::restartSyncedLanes (Float4& atPhase, Float4 increment, Float4 wraps, Float4 start, Float4 step,
+                                           Float4 dcw, LaneSync (&sync)[numLanes]) noexcept
+{
+    phase = atPhase;
+    wrapped = wraps;
+    lastStart = start;
+    lastIncrement = step;
+    effectiveDcw = dcw;
+    applySync (increment, sync);
+    atPhase = phase;
+}
+
+void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, const Settings* settings,
+                                      std::ptrdiff_t stride) noexcept
+{
+    // stepLanes, with the running state in locals and the waves left for the end of each pass
+    // of two samples. Each lane's operations and their order are those of stepLanes: only the
+    // lanes the wave and set-up arithmetic runs in differ, and that arithmetic is lane by lane.
+    const auto shape1 = shape[oscillator1], shape2 = shape[oscillator2];
+    const bool sync1 = syncEnabled[oscillator1], sync2 = syncEnabled[oscillator2];
+    const Float4 perSample (inverseSampleRate), zero (0.0f), one (1.0f), minusOne (-1.0f);
+    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient);
+    auto& env1 = dcwEnv[oscillator1];
+    auto& env2 = dcwEnv[oscillator2];
+    const auto gain = loudness;
+
+    auto rng = driftRng;
+    auto drift = driftState;
+    auto atPhase = phase;
+    auto correction = pendingSyncCorrection;
+    auto dcw = effectiveDcw;
+    auto start = lastStart, step = lastIncrement, wraps = wrapped;
+
+    // Set-ups in the pass's lane order: a pair's left and right of the first sample, then of the second.
+    WaveSetups setups1 {}, setups2 {};
+    Float4 madeFor1 (-1.0f), madeFor2 (-1.0f); // never a DCW: the first pass makes both
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto& s = *reinterpret_cast<const Settings*> (reinterpret_cast<const char*> (settings) + (i / 2) * stride);
+        const auto baseStep = Float4 (s.osc1Hz, s.osc1Hz, s.osc2LeftHz, s.osc2RightHz) * perSample;
+        const Float4 depth (s.dcw1, s.dcw1, s.dcw2, s.dcw2);
+        const bool drifting = s.drift > 0.0f;
+        const Float4 driftAmountOf (s.drift);
+        const int count = std::min (2, numSamples - i);
+
+        Float4 phases[2], dcws[2], added[2];
+        SyncCorrection corrections[2];
+        bool restarted[2] { false, false };
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto increment = baseStep;
+            if (drifting)
+            {
+                const auto noise = nextDriftNoise (rng);
+                drift = drift + (noise * noiseGain - drift) * smoothing;
+                drift = Float4::clamp (drift, minusOne, one);
+                const auto y = driftAmountOf * drift * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
+                increment = increment * (one + y * (one + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f))));
+            }
+            increment = Float4::select (Float4::isFinite (increment), increment, zero);
+            const auto stepSize = Float4::abs (increment);
+
+            LaneSync sync[numLanes];
+            bool syncs = false;
+            if (sync1 || sync2)
+            {
+                const auto advancing = atPhase + increment;
+                syncs = (sync1 && (wraps.maskBits() & 0xc) != 0)
+                     || (sync2 && (((one <= advancing) | (advancing < zero)).maskBits() & 0x3) != 0);
+                if (syncs)
+                    restartSyncedLanes (atPhase, increment, wraps, start, step, dcw, sync);
+            }
+
+            const auto e1 = env1.getNextSample();
+            const auto e2 = env2.getNextSample();
+            const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * depth, zero, one);
+            const auto limit = Float4::clamp (one - Float4 (depthLimitSlope) * stepSize, zero, one);
+            dcw = Float4::min (limit, envelopeDcw);
+
+            phases[k] = atPhase;
+            dcws[k] = dcw;
+            added[k] = correction;
+            correction = zero;
+            if (syncs)
+            {
+                corrections[k] = syncCorrectionOf (sync);
+                correction = corrections[k].next;
+                restarted[k] = true;
+            }
+
+            start = atPhase;
+            step = increment;
+            const auto advanced = atPhase + increment;
+            wraps = (one <= advanced) | (advanced < zero);
+            atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
+        }
+
+        if (count == 1)
+        {
+            phases[1] = phases[0];
+            dcws[1] = dcws[0];
+        }
+
+        const auto phase1 = Float4::lowHalves (phases[0], phases[1]), phase2 = Float4::highHalves (phases[0], phases[1]);
+        const auto dcw1 = Float4::lowHalves (dcws[0], dcws[1]), dcw2 = Float4::highHalves (dcws[0], dcws[1]);
+        if (Float4::equal (dcw1, madeFor1).maskBits() != 0xf)
+        {
+            setups1 = setupsForShape (shape1, dcw1);
+            madeFor1 = dcw1;
+        }
+        if (Float4::equal (dcw2, madeFor2).maskBits() != 0xf)
+        {
+            setups2 = setupsForShape (shape2, dcw2);
+            madeFor2 = dcw2;
+        }
+
+        const auto wave1 = waveOfShape (shape1, setups1, phase1);
+        const auto wave2 = waveOfShape (shape2, setups2, phase2);
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto value = (k == 0 ? Float4::lowHalves (wave1, wave2) : Float4::highHalves (wave1, wave2)) * gain + added[k];
+            if (restarted[k])
+                value = Float4::select (corrections[k].lanes, value + corrections[k].now, value);
+            out[i + k] = value;
+        }
+    }
+
+    driftRng = rng;
+    driftState = drift;
+    phase = atPhase;
+    pendingSyncCorrection = correction;
+    effectiveDcw = dcw;
+    lastStart = start;
+    lastIncrement = step;
+    wrapped = wraps;
+    setupsValid = false; // the members' set-ups were not kept up to date
 }
 } // namespace zelvane::dsp
