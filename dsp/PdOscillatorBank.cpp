@@ -20,6 +20,43 @@ inline Float4 safePulseWidth (Float4 width) noexcept
     return Float4::select (Float4 (0.05f) < width, Float4::min (width, Float4 (0.95f)), Float4 (0.05f));
 }
 
+#if ZELVANE_FLOAT4_SSE2
+/** nextDriftValue of four 48-bit generators, two in each register, with its constants made
+    once so that a loop can keep them at hand. */
+struct DriftNoise
+{
+    const __m128i al = _mm_set1_epi32 ((int) 0xDEECE66Du), ah = _mm_set1_epi32 (0x5);
+    const __m128i mask = _mm_set_epi32 (0xffff, -1, 0xffff, -1), addend = _mm_set_epi32 (0, 11, 0, 11);
+    const __m128i low16 = _mm_set1_epi32 (0xffff);
+    const Float4 halfScale { 65536.0f }, toUnit { 0x1.0p-32f }, belowOne { (float) 0.9999999 }, two { 2.0f }, one { 1.0f };
+
+    /** lcg48 on two 64-bit lanes, from 32-bit products: with s = sh 2^32 + sl and the
+        multiplier a = ah 2^32 + al, s a = sl al + 2^32 (sh al + sl ah) modulo 2^64. */
+    forcedinline __m128i step (__m128i s) const noexcept
+    {
+        const auto cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (s, 32), al), _mm_mul_epu32 (s, ah));
+        const auto product = _mm_add_epi64 (_mm_mul_epu32 (s, al), _mm_slli_epi64 (cross, 32));
+        return _mm_and_si128 (_mm_add_epi64 (product, addend), mask);
+    }
+
+    /** Steps the generators (lanes 0 and 1 in first, 2 and 3 in second); their values in lane order. */
+    forcedinline Float4 next (__m128i& first, __m128i& second) const noexcept
+    {
+        first = step (first);
+        second = step (second);
+
+        // (uint32) (s >> 16) of the four, converted exactly as the scalar cast: both 16-bit
+        // halves convert exactly, and their sum rounds once.
+        const auto high32 = _mm_unpacklo_epi64 (_mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0)),
+                                                _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0)));
+        const Float4 upper (_mm_cvtepi32_ps (_mm_srli_epi32 (high32, 16)));
+        const Float4 lower (_mm_cvtepi32_ps (_mm_and_si128 (high32, low16)));
+        const auto unit = Float4::min ((upper * halfScale + lower) * toUnit, belowOne);
+        return unit * two - one;
+    }
+};
+#endif
+
 /** polyBlep, four at a time. */
 inline Float4 polyBlep (Float4 t, Float4 dt) noexcept
 {
@@ -216,31 +253,13 @@ float PdOscillatorBank::nextDriftValue (std::uint64_t& rng) noexcept
 forcedinline Float4 PdOscillatorBank::nextDriftNoise (std::array<std::uint64_t, numLanes>& rng) noexcept
 {
 #if ZELVANE_FLOAT4_SSE2
-    // lcg48 on two 64-bit lanes at a time, from 32-bit products: with s = sh 2^32 + sl and the
-    // multiplier a = ah 2^32 + al, s a = sl al + 2^32 (sh al + sl ah) modulo 2^64.
-    auto step = [] (__m128i s)
-    {
-        const auto al = _mm_set1_epi32 ((int) 0xDEECE66Du), ah = _mm_set1_epi32 (0x5);
-        const auto cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (s, 32), al), _mm_mul_epu32 (s, ah));
-        const auto product = _mm_add_epi64 (_mm_mul_epu32 (s, al), _mm_slli_epi64 (cross, 32));
-        const auto mask = _mm_set_epi32 (0xffff, -1, 0xffff, -1);
-        return _mm_and_si128 (_mm_add_epi64 (product, _mm_set_epi32 (0, 11, 0, 11)), mask);
-    };
-
+    const DriftNoise maker;
     auto* lanes = reinterpret_cast<__m128i*> (rng.data());
-    const auto first = step (_mm_loadu_si128 (lanes));
-    const auto second = step (_mm_loadu_si128 (lanes + 1));
+    auto first = _mm_loadu_si128 (lanes), second = _mm_loadu_si128 (lanes + 1);
+    const auto noise = maker.next (first, second);
     _mm_storeu_si128 (lanes, first);
     _mm_storeu_si128 (lanes + 1, second);
-
-    // (uint32) (s >> 16) of the four, converted exactly as the scalar cast: both 16-bit halves
-    // convert exactly, and their sum rounds once.
-    const auto high32 = _mm_unpacklo_epi64 (_mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0)),
-                                            _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0)));
-    const Float4 upper (_mm_cvtepi32_ps (_mm_srli_epi32 (high32, 16)));
-    const Float4 lower (_mm_cvtepi32_ps (_mm_and_si128 (high32, _mm_set1_epi32 (0xffff))));
-    const auto unit = Float4::min ((upper * Float4 (65536.0f) + lower) * Float4 (0x1.0p-32f), Float4 ((float) 0.9999999));
-    return unit * Float4 (2.0f) - Float4 (1.0f);
+    return noise;
 #else
     return { nextDriftValue (rng[osc1Left]), nextDriftValue (rng[osc1Right]),
              nextDriftValue (rng[osc2Left]), nextDriftValue (rng[osc2Right]) };
@@ -469,7 +488,16 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     // The operations and their order are those of nextSamples, so are the samples.
     const auto baseStep = frequency * Float4 (inverseSampleRate);
     const bool drifting = driftAmount > 0.0f;
+    const Float4 driftAmountOf (driftAmount), noiseGain (driftNoiseGain), smoothing (driftCoefficient),
+                 octaves (driftOctavesAtFullScale), ln2 ((float) fastmath::ln2), half (0.5f), sixth (1.0f / 6.0f),
+                 one (1.0f), minusOne (-1.0f);
+#if ZELVANE_FLOAT4_SSE2
+    const DriftNoise noiseMaker;
+    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
+    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
+#else
     auto rng = driftRng;
+#endif
     auto drift = driftState;
     auto atPhase = phase;
     auto correction = pendingSyncCorrection;
@@ -485,7 +513,19 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     {
         const auto increment = [&]
         {
-            const auto s = drifting ? baseStep * nextDriftFactor (rng, drift) : baseStep;
+            auto s = baseStep;
+            if (drifting)
+            {
+#if ZELVANE_FLOAT4_SSE2
+                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+#else
+                const auto noise = nextDriftNoise (rng);
+#endif
+                drift = drift + (noise * noiseGain - drift) * smoothing;
+                drift = Float4::clamp (drift, minusOne, one);
+                const auto y = driftAmountOf * drift * octaves * ln2;
+                s = s * (one + y * (one + y * (half + y * sixth)));
+            }
             return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
         }();
         const auto stepSize = Float4::abs (increment);
@@ -513,7 +553,12 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
     }
 
+#if ZELVANE_FLOAT4_SSE2
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
+#else
     driftRng = rng;
+#endif
     driftState = drift;
     phase = atPhase;
     pendingSyncCorrection = correction;
@@ -622,12 +667,19 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
     const auto shape1 = shape[oscillator1], shape2 = shape[oscillator2];
     const bool sync1 = syncEnabled[oscillator1], sync2 = syncEnabled[oscillator2];
     const Float4 perSample (inverseSampleRate), zero (0.0f), one (1.0f), minusOne (-1.0f);
-    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient);
+    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient), octaves (driftOctavesAtFullScale),
+                 ln2 ((float) fastmath::ln2), half (0.5f), sixth (1.0f / 6.0f), limitSlope (depthLimitSlope);
     auto& env1 = dcwEnv[oscillator1];
     auto& env2 = dcwEnv[oscillator2];
     const auto gain = loudness;
 
+#if ZELVANE_FLOAT4_SSE2
+    const DriftNoise noiseMaker;
+    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
+    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
+#else
     auto rng = driftRng;
+#endif
     auto drift = driftState;
     auto atPhase = phase;
     auto correction = pendingSyncCorrection;
@@ -638,6 +690,10 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
     WaveSetups setups1 {}, setups2 {};
     Float4 madeFor1 (-1.0f), madeFor2 (-1.0f); // never a DCW: the first pass makes both
 
+    // Each pass's two samples: phases, DCWs and corrections, kept for the waves at its end.
+    Float4 phases[2], dcws[2], added[2];
+    SyncCorrection corrections[2];
+
     for (int i = 0; i < numSamples; i += 2)
     {
         const auto& s = *reinterpret_cast<const Settings*> (reinterpret_cast<const char*> (settings) + (i / 2) * stride);
@@ -646,9 +702,6 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
         const bool drifting = s.drift > 0.0f;
         const Float4 driftAmountOf (s.drift);
         const int count = std::min (2, numSamples - i);
-
-        Float4 phases[2], dcws[2], added[2];
-        SyncCorrection corrections[2];
         bool restarted[2] { false, false };
 
         for (int k = 0; k < count; ++k)
@@ -656,11 +709,15 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             auto increment = baseStep;
             if (drifting)
             {
+#if ZELVANE_FLOAT4_SSE2
+                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+#else
                 const auto noise = nextDriftNoise (rng);
+#endif
                 drift = drift + (noise * noiseGain - drift) * smoothing;
                 drift = Float4::clamp (drift, minusOne, one);
-                const auto y = driftAmountOf * drift * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
-                increment = increment * (one + y * (one + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f))));
+                const auto y = driftAmountOf * drift * octaves * ln2;
+                increment = increment * (one + y * (one + y * (half + y * sixth)));
             }
             increment = Float4::select (Float4::isFinite (increment), increment, zero);
             const auto stepSize = Float4::abs (increment);
@@ -679,7 +736,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             const auto e1 = env1.getNextSample();
             const auto e2 = env2.getNextSample();
             const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * depth, zero, one);
-            const auto limit = Float4::clamp (one - Float4 (depthLimitSlope) * stepSize, zero, one);
+            const auto limit = Float4::clamp (one - limitSlope * stepSize, zero, one);
             dcw = Float4::min (limit, envelopeDcw);
 
             phases[k] = atPhase;
@@ -731,7 +788,12 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
         }
     }
 
+#if ZELVANE_FLOAT4_SSE2
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
+#else
     driftRng = rng;
+#endif
     driftState = drift;
     phase = atPhase;
     pendingSyncCorrection = correction;
