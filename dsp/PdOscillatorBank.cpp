@@ -5,6 +5,17 @@
 
 namespace zelvane::dsp
 {
+/** The render loops' constants, each spread over the lanes. Only its initialiser writes it; it
+    is not const so that the loops read each vector from memory where they use it, where for a
+    constant the compiler would rebuild it from a scalar (two more instructions) at every use
+    it cannot keep in a register. */
+struct alignas (16) BankConstants
+{
+    using Lanes = fastmath::LaneConstants::Lanes;
+    Lanes octaves, ln2, sixth, halfScale, toUnit, belowOne, two, limitSlope;
+};
+extern BankConstants bankConstants;
+
 namespace
 {
 // The same constants as the single oscillator's: drift smoothing at 0.3 Hz, up to 15 cents of
@@ -28,7 +39,6 @@ struct DriftNoise
     const __m128i al = _mm_set1_epi32 ((int) 0xDEECE66Du), ah = _mm_set1_epi32 (0x5);
     const __m128i mask = _mm_set_epi32 (0xffff, -1, 0xffff, -1), addend = _mm_set_epi32 (0, 11, 0, 11);
     const __m128i low16 = _mm_set1_epi32 (0xffff);
-    const Float4 halfScale { 65536.0f }, toUnit { 0x1.0p-32f }, belowOne { (float) 0.9999999 }, two { 2.0f }, one { 1.0f };
 
     /** lcg48 on two 64-bit lanes, from 32-bit products: with s = sh 2^32 + sl and the
         multiplier a = ah 2^32 + al, s a = sl al + 2^32 (sh al + sl ah) modulo 2^64. */
@@ -51,8 +61,10 @@ struct DriftNoise
                                                 _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0)));
         const Float4 upper (_mm_cvtepi32_ps (_mm_srli_epi32 (high32, 16)));
         const Float4 lower (_mm_cvtepi32_ps (_mm_and_si128 (high32, low16)));
-        const auto unit = Float4::min ((upper * halfScale + lower) * toUnit, belowOne);
-        return unit * two - one;
+        const auto& c = bankConstants;
+        const auto unit = Float4::min ((upper * fastmath::lanes (c.halfScale) + lower) * fastmath::lanes (c.toUnit),
+                                       fastmath::lanes (c.belowOne));
+        return unit * fastmath::lanes (c.two) - fastmath::lanes (fastmath::laneConstants.one);
     }
 };
 #endif
@@ -188,6 +200,30 @@ void wavesOfOneSetup (const PdWaveSetup& setup, const float* phases, float* out,
         out[i] = phaseDistortionWave (setup, phases[i]);
 }
 } // namespace
+
+namespace
+{
+BankConstants makeBankConstants() noexcept
+{
+    BankConstants c {};
+    const auto spread = [] (BankConstants::Lanes& lanes, float value)
+    {
+        for (auto& x : lanes)
+            x = value;
+    };
+    spread (c.octaves, driftOctavesAtFullScale);
+    spread (c.ln2, (float) fastmath::ln2);
+    spread (c.sixth, 1.0f / 6.0f);
+    spread (c.halfScale, 65536.0f);
+    spread (c.toUnit, 0x1.0p-32f);
+    spread (c.belowOne, (float) 0.9999999);
+    spread (c.two, 2.0f);
+    spread (c.limitSlope, depthLimitSlope);
+    return c;
+}
+} // namespace
+
+BankConstants bankConstants = makeBankConstants();
 
 void phaseDistortionWaves (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept
 {
@@ -488,9 +524,8 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     // The operations and their order are those of nextSamples, so are the samples.
     const auto baseStep = frequency * Float4 (inverseSampleRate);
     const bool drifting = driftAmount > 0.0f;
-    const Float4 driftAmountOf (driftAmount), noiseGain (driftNoiseGain), smoothing (driftCoefficient),
-                 octaves (driftOctavesAtFullScale), ln2 ((float) fastmath::ln2), half (0.5f), sixth (1.0f / 6.0f),
-                 one (1.0f), minusOne (-1.0f);
+    const Float4 driftAmountOf (driftAmount), noiseGain (driftNoiseGain), smoothing (driftCoefficient), one (1.0f);
+    const auto& c = bankConstants;
 #if ZELVANE_FLOAT4_SSE2
     const DriftNoise noiseMaker;
     auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
@@ -522,9 +557,9 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
                 const auto noise = nextDriftNoise (rng);
 #endif
                 drift = drift + (noise * noiseGain - drift) * smoothing;
-                drift = Float4::clamp (drift, minusOne, one);
-                const auto y = driftAmountOf * drift * octaves * ln2;
-                s = s * (one + y * (one + y * (half + y * sixth)));
+                drift = Float4::clamp (drift, fastmath::lanes (fastmath::laneConstants.minusOne), one);
+                const auto y = driftAmountOf * drift * fastmath::lanes (c.octaves) * fastmath::lanes (c.ln2);
+                s = s * (one + y * (one + y * (fastmath::lanes (fastmath::laneConstants.half) + y * fastmath::lanes (c.sixth))));
             }
             return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
         }();
@@ -666,9 +701,9 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
     // lanes the wave and set-up arithmetic runs in differ, and that arithmetic is lane by lane.
     const auto shape1 = shape[oscillator1], shape2 = shape[oscillator2];
     const bool sync1 = syncEnabled[oscillator1], sync2 = syncEnabled[oscillator2];
-    const Float4 perSample (inverseSampleRate), zero (0.0f), one (1.0f), minusOne (-1.0f);
-    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient), octaves (driftOctavesAtFullScale),
-                 ln2 ((float) fastmath::ln2), half (0.5f), sixth (1.0f / 6.0f), limitSlope (depthLimitSlope);
+    const Float4 perSample (inverseSampleRate), zero (0.0f), one (1.0f);
+    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient);
+    const auto& c = bankConstants;
     auto& env1 = dcwEnv[oscillator1];
     auto& env2 = dcwEnv[oscillator2];
     const auto gain = loudness;
@@ -693,6 +728,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
     // Each pass's two samples: phases, DCWs and corrections, kept for the waves at its end.
     Float4 phases[2], dcws[2], added[2];
     SyncCorrection corrections[2];
+    LaneSync sync[numLanes]; // cleared after each use
 
     for (int i = 0; i < numSamples; i += 2)
     {
@@ -715,14 +751,13 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
                 const auto noise = nextDriftNoise (rng);
 #endif
                 drift = drift + (noise * noiseGain - drift) * smoothing;
-                drift = Float4::clamp (drift, minusOne, one);
-                const auto y = driftAmountOf * drift * octaves * ln2;
-                increment = increment * (one + y * (one + y * (half + y * sixth)));
+                drift = Float4::clamp (drift, fastmath::lanes (fastmath::laneConstants.minusOne), one);
+                const auto y = driftAmountOf * drift * fastmath::lanes (c.octaves) * fastmath::lanes (c.ln2);
+                increment = increment * (one + y * (one + y * (fastmath::lanes (fastmath::laneConstants.half) + y * fastmath::lanes (c.sixth))));
             }
             increment = Float4::select (Float4::isFinite (increment), increment, zero);
             const auto stepSize = Float4::abs (increment);
 
-            LaneSync sync[numLanes];
             bool syncs = false;
             if (sync1 || sync2)
             {
@@ -736,7 +771,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             const auto e1 = env1.getNextSample();
             const auto e2 = env2.getNextSample();
             const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * depth, zero, one);
-            const auto limit = Float4::clamp (one - limitSlope * stepSize, zero, one);
+            const auto limit = Float4::clamp (one - fastmath::lanes (c.limitSlope) * stepSize, zero, one);
             dcw = Float4::min (limit, envelopeDcw);
 
             phases[k] = atPhase;
@@ -748,6 +783,8 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
                 corrections[k] = syncCorrectionOf (sync);
                 correction = corrections[k].next;
                 restarted[k] = true;
+                for (auto& lane : sync)
+                    lane = {};
             }
 
             start = atPhase;
