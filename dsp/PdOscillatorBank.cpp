@@ -758,14 +758,19 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             increment = Float4::select (Float4::isFinite (increment), increment, zero);
             const auto stepSize = Float4::abs (increment);
 
+            // Where each lane ends this sample, which also tells whether oscillator 1 wraps here.
+            auto advanced = atPhase + increment;
+            auto wrapsHere = (one <= advanced) | (advanced < zero);
             bool syncs = false;
             if (sync1 || sync2)
             {
-                const auto advancing = atPhase + increment;
-                syncs = (sync1 && (wraps.maskBits() & 0xc) != 0)
-                     || (sync2 && (((one <= advancing) | (advancing < zero)).maskBits() & 0x3) != 0);
+                syncs = (sync1 && (wraps.maskBits() & 0xc) != 0) || (sync2 && (wrapsHere.maskBits() & 0x3) != 0);
                 if (syncs)
+                {
                     restartSyncedLanes (atPhase, increment, wraps, start, step, dcw, sync);
+                    advanced = atPhase + increment;
+                    wrapsHere = (one <= advanced) | (advanced < zero);
+                }
             }
 
             const auto e1 = env1.getNextSample();
@@ -789,8 +794,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
 
             start = atPhase;
             step = increment;
-            const auto advanced = atPhase + increment;
-            wraps = (one <= advanced) | (advanced < zero);
+            wraps = wrapsHere;
             atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
         }
 
