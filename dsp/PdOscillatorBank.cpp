@@ -69,6 +69,18 @@ struct DriftNoise
 };
 #endif
 
+/** One step of the lanes' drift: smooths the noise into state (-1..1) and gives the factor on
+    the phase steps, exp2Small of the drift in octaves. The loops hand in their constants. */
+forcedinline Float4 driftFactorOf (Float4 noise, Float4& state, Float4 noiseGain, Float4 smoothing, Float4 amount,
+                                   Float4 one) noexcept
+{
+    const auto& c = bankConstants;
+    state = state + (noise * noiseGain - state) * smoothing;
+    state = Float4::clamp (state, fastmath::lanes (fastmath::laneConstants.minusOne), one);
+    const auto y = amount * state * fastmath::lanes (c.octaves) * fastmath::lanes (c.ln2);
+    return one + y * (one + y * (fastmath::lanes (fastmath::laneConstants.half) + y * fastmath::lanes (c.sixth)));
+}
+
 /** polyBlep, four at a time. */
 inline Float4 polyBlep (Float4 t, Float4 dt) noexcept
 {
@@ -304,13 +316,8 @@ forcedinline Float4 PdOscillatorBank::nextDriftNoise (std::array<std::uint64_t, 
 
 forcedinline Float4 PdOscillatorBank::nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept
 {
-    const auto noise = nextDriftNoise (rng);
-    state = state + (noise * Float4 (driftNoiseGain) - state) * Float4 (driftCoefficient);
-    state = Float4::clamp (state, Float4 (-1.0f), Float4 (1.0f));
-
-    // exp2Small of each lane's drift in octaves.
-    const auto y = Float4 (driftAmount) * state * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
-    return Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
+    return driftFactorOf (nextDriftNoise (rng), state, Float4 (driftNoiseGain), Float4 (driftCoefficient),
+                          Float4 (driftAmount), Float4 (1.0f));
 }
 
 float PdOscillatorBank::wrapFractionOf (float start, float increment) noexcept
@@ -556,10 +563,7 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
 #else
                 const auto noise = nextDriftNoise (rng);
 #endif
-                drift = drift + (noise * noiseGain - drift) * smoothing;
-                drift = Float4::clamp (drift, fastmath::lanes (fastmath::laneConstants.minusOne), one);
-                const auto y = driftAmountOf * drift * fastmath::lanes (c.octaves) * fastmath::lanes (c.ln2);
-                s = s * (one + y * (one + y * (fastmath::lanes (fastmath::laneConstants.half) + y * fastmath::lanes (c.sixth))));
+                s = s * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
             }
             return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
         }();
@@ -568,7 +572,7 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         const auto e1 = env1.getNextSample();
         const auto e2 = env2.getNextSample();
         const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
-        const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
+        const auto limit = Float4::clamp (Float4 (1.0f) - fastmath::lanes (c.limitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
         dcw = Float4::min (limit, envelopeDcw);
 
         if (! setupsMade || Float4::equal (dcw, setupsMadeFor).maskBits() != 0xf)
@@ -750,10 +754,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
 #else
                 const auto noise = nextDriftNoise (rng);
 #endif
-                drift = drift + (noise * noiseGain - drift) * smoothing;
-                drift = Float4::clamp (drift, fastmath::lanes (fastmath::laneConstants.minusOne), one);
-                const auto y = driftAmountOf * drift * fastmath::lanes (c.octaves) * fastmath::lanes (c.ln2);
-                increment = increment * (one + y * (one + y * (fastmath::lanes (fastmath::laneConstants.half) + y * fastmath::lanes (c.sixth))));
+                increment = increment * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
             }
             increment = Float4::select (Float4::isFinite (increment), increment, zero);
             const auto stepSize = Float4::abs (increment);

@@ -38,7 +38,8 @@ public:
 
     /** The settings of one host sample (two samples of the bank): frequencies in Hz (negative
         runs a cycle backwards), DCW depths 0..1, pulse widths 0.05..0.95 and drift 0..1, as
-        setFrequencies, setShaping and setDriftAmount take them. */
+        setFrequencies, setShaping and setDriftAmount take them. Written by the engine's control
+        section, read on the audio thread. */
     struct Settings
     {
         float osc1Hz = 0.0f, osc2LeftHz = 0.0f, osc2RightHz = 0.0f;
@@ -98,7 +99,8 @@ public:
     /** 2 * numHostSamples samples, two per host sample, host sample h with the settings at
         firstSettings advanced by h * settingsStride bytes (so they can sit inside larger
         per-host-sample records): the same samples as applying each host sample's settings and
-        rendering its two. The last host sample's settings stay applied. */
+        rendering its two. The last host sample's settings stay applied. Audio thread; out holds
+        2 * numHostSamples; nothing for numHostSamples <= 0. */
     void renderHostSamples (Float4* __restrict out, const Settings* firstSettings, std::ptrdiff_t settingsStride,
                             int numHostSamples) noexcept;
 
