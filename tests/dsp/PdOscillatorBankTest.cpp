@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace zelvane::dsp;
@@ -128,8 +129,9 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
 TEST (PdOscillatorBank, HostSampleSettingsGiveTheSamplesOfSettingEachInTurn)
 {
     // Settings that hold for a few host samples and then move every host sample (a glide, a DCW
-    // sweep, drift switching on and off), read from records larger than the settings, against a
-    // twin bank given each host sample's settings and stepped sample by sample.
+    // sweep, drift switching on and off, a few non-finite values), read from records larger than
+    // the settings, against a twin bank given each host sample's settings and stepped sample by
+    // sample.
     struct Record
     {
         PdOscillatorBank::Settings settings;
@@ -169,6 +171,12 @@ TEST (PdOscillatorBank, HostSampleSettingsGiveTheSamplesOfSettingEachInTurn)
         s.width1 = 0.2f + 0.5f * x;
         s.width2 = 0.5f;
         s.drift = (held / 400) % 2 == 0 ? 0.0f : 0.5f + 0.4f * x;
+        if (h >= 1500 && h < 1504) // a few broken values from upstream
+        {
+            s.osc2LeftHz = std::numeric_limits<float>::quiet_NaN();
+            s.dcw1 = std::numeric_limits<float>::infinity();
+            s.drift = std::numeric_limits<float>::quiet_NaN();
+        }
     }
 
     for (const auto& c : cases)
