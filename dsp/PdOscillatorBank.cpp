@@ -559,7 +559,11 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
         const int count = std::min (2, numSamples - i);
         bool restarted[2] { false, false };
 
-        for (int k = 0; k < count; ++k)
+        // Always inlined, so that each of the two samples' records can stay in registers.
+        const auto stepSample = [&] (int k)
+#if defined(__GNUC__)
+            __attribute__ ((always_inline))
+#endif
         {
             auto increment = baseStep;
             if (drifting)
@@ -612,10 +616,14 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             step = increment;
             wraps = wrapsHere;
             atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
-        }
+        };
 
-        if (count == 1)
+        stepSample (0);
+        if (count == 2)
+            stepSample (1);
+        else
         {
+            // A last odd sample: the waves' lanes of the second sample are worked out and dropped.
             phases[1] = phases[0];
             dcws[1] = dcws[0];
         }
