@@ -1,10 +1,13 @@
 #include "dsp/PdOscillatorBank.h"
+#include "dsp/PdLaneKernels.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zelvane::dsp
 {
+using namespace pdlanes;
+
 namespace
 {
 // The same constants as the single oscillator's: drift smoothing at 0.3 Hz, up to 15 cents of
@@ -15,130 +18,25 @@ constexpr float depthLimitSlope = 60.0f;
 
 inline float safePulseWidth (float width) noexcept { return width > 0.05f ? std::min (width, 0.95f) : 0.05f; }
 
-inline Float4 safePulseWidth (Float4 width) noexcept
+PdLaneConstants makePdLaneConstants() noexcept
 {
-    return Float4::select (Float4 (0.05f) < width, Float4::min (width, Float4 (0.95f)), Float4 (0.05f));
-}
-
-/** polyBlep, four at a time. */
-inline Float4 polyBlep (Float4 t, Float4 dt) noexcept
-{
-    const auto x = t / dt;
-    const auto before = (Float4 (2.0f) * x - x * x) - Float4 (1.0f);
-    const auto y = (t - Float4 (1.0f)) / dt;
-    const auto after = (y * y + Float4 (2.0f) * y) + Float4 (1.0f);
-    const auto value = Float4::select (t < dt, before, Float4::select ((Float4 (1.0f) - dt) < t, after, Float4 (0.0f)));
-    return Float4::select (dt <= Float4 (0.0f), Float4 (0.0f), value);
-}
-
-/** wrapPhase, four at a time. */
-inline Float4 wrapPhase (Float4 x) noexcept
-{
-    constexpr float justBelowOne = 1.0f - 0x1.0p-24f;
-    x = x - Float4::floor (x);
-    x = Float4::select (Float4 (1.0f) <= x, Float4 (justBelowOne), x);
-    return Float4::select (Float4 (0.0f) <= x, x, Float4 (0.0f));
-}
-
-inline Float4 compressedPhase (Float4 p, const WaveSetups& s) noexcept
-{
-    return p + Float4::select (p < s.corner, s.slopeBelow * p, s.slopeAbove * (Float4 (1.0f) - p));
-}
-
-/** phaseDistortionWave of one shape, four at a time, each lane with its own set-up. Always
-    inlined, so that a caller with a fixed shape keeps only that shape's arithmetic. */
-forcedinline Float4 waveOfShape (int shape, const WaveSetups& s, Float4 p) noexcept
-{
-    const Float4 one (1.0f), half (0.5f), two (2.0f);
-
-    switch (shape)
+    PdLaneConstants c {};
+    const auto spread = [] (PdLaneConstants::Lanes& lanes, float value)
     {
-        case saw:
-            return cos2Pi (compressedPhase (p, s));
-        case square:
-        {
-            const auto v = two * p + one;
-            const auto u = v - Float4::floor (v);
-            auto phi = u - Float4::min (s.narrowing * (one - u), u);
-            phi = Float4::select (half <= p, phi + one, phi);
-            return cos2Pi (half * phi);
-        }
-        case pulse:
-            return cos2Pi (p - Float4::min (s.narrowing * (one - p), p));
-        case sinePulse:
-            return cos2Pi (two * compressedPhase (p, s));
-        case halfSine:
-            return Float4::select (p < half, cos2Pi (p),
-                                   cos2Pi (Float4::min ((p - half) * half / s.corner + half, one)));
-        case resSaw:
-            return one - (half - half * cos2Pi (s.resonance * p)) * two * (one - p);
-        case resTriangle:
-        {
-            const auto window = Float4::select (p < half, two * p, two - two * p);
-            return window * (half * cos2Pi (s.resonance * p) + half) * two - one;
-        }
-        case resTrapezoid:
-            return sin2Pi (s.resonance * p) * Float4::min (two * (one - p), one);
-        case pwm:
-            return Float4::select (p < half, one, Float4 (-1.0f));
-        default:
-            return Float4 (0.0f);
-    }
+        for (auto& x : lanes)
+            x = value;
+    };
+    spread (c.octaves, driftOctavesAtFullScale);
+    spread (c.ln2, (float) fastmath::ln2);
+    spread (c.sixth, 1.0f / 6.0f);
+    spread (c.halfScale, 65536.0f);
+    spread (c.toUnit, 0x1.0p-32f);
+    spread (c.belowOne, (float) 0.9999999);
+    spread (c.two, 2.0f);
+    spread (c.limitSlope, depthLimitSlope);
+    return c;
 }
 
-/** Lanes 0 and 1 (oscillator 1) set. */
-inline Float4 firstPairMask() noexcept
-{
-    return Float4 (0.0f, 1.0f, 2.0f, 3.0f) < Float4 (2.0f);
-}
-
-/** makePdWaveSetup of one shape for the four lanes' DCWs, with the same operations. */
-template <int Shape>
-WaveSetups setupsFor (Float4 dcw) noexcept
-{
-    const Float4 zero (0.0f), one (1.0f), half (0.5f);
-    const auto d = Float4::select (zero < dcw, Float4::min (dcw, one), zero); // NaN counts as 0
-    WaveSetups setups { half, zero, zero, zero, Float4::max ((Float4 (resonanceRatio) - one) * d + one, one) };
-
-    if constexpr (Shape == saw || Shape == halfSine || Shape == sinePulse)
-    {
-        const Float4 bendPerDcw (Shape == sinePulse ? 0.49f : 0.5f);
-        const auto m = Float4::clamp (half - bendPerDcw * d, Float4 (0.01f), half);
-        const auto bend = half - m;
-        setups.corner = m;
-        setups.slopeBelow = bend / m;
-        setups.slopeAbove = bend / (one - m);
-    }
-    else if constexpr (Shape == square)
-    {
-        const auto s = Float4::clamp (Float4::sqrt (Float4::sqrt (d)), zero, Float4 (0.999f)); // d^(1/4)
-        setups.narrowing = s / (one - s);
-    }
-    else if constexpr (Shape == pulse)
-    {
-        const auto s = Float4::clamp (d, zero, Float4 (0.99f));
-        setups.narrowing = s / (one - s);
-    }
-    return setups;
-}
-
-/** setupsFor of a shape chosen at run time (anything outside 0..8 takes no shape's fields). */
-forcedinline WaveSetups setupsForShape (int shape, Float4 dcw) noexcept
-{
-    switch (shape)
-    {
-        case saw:       return setupsFor<saw> (dcw);
-        case square:    return setupsFor<square> (dcw);
-        case pulse:     return setupsFor<pulse> (dcw);
-        case sinePulse: return setupsFor<sinePulse> (dcw);
-        case halfSine:  return setupsFor<halfSine> (dcw);
-        default:        return setupsFor<-1> (dcw); // the others read the resonance alone
-    }
-}
-} // namespace
-
-namespace
-{
 template <int Shape>
 void wavesOfOneSetup (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept
 {
@@ -151,6 +49,8 @@ void wavesOfOneSetup (const PdWaveSetup& setup, const float* phases, float* out,
         out[i] = phaseDistortionWave (setup, phases[i]);
 }
 } // namespace
+
+PdLaneConstants pdlanes::pdLaneConstants = makePdLaneConstants();
 
 void phaseDistortionWaves (const PdWaveSetup& setup, const float* phases, float* out, int count) noexcept
 {
@@ -216,31 +116,13 @@ float PdOscillatorBank::nextDriftValue (std::uint64_t& rng) noexcept
 forcedinline Float4 PdOscillatorBank::nextDriftNoise (std::array<std::uint64_t, numLanes>& rng) noexcept
 {
 #if ZELVANE_FLOAT4_SSE2
-    // lcg48 on two 64-bit lanes at a time, from 32-bit products: with s = sh 2^32 + sl and the
-    // multiplier a = ah 2^32 + al, s a = sl al + 2^32 (sh al + sl ah) modulo 2^64.
-    auto step = [] (__m128i s)
-    {
-        const auto al = _mm_set1_epi32 ((int) 0xDEECE66Du), ah = _mm_set1_epi32 (0x5);
-        const auto cross = _mm_add_epi64 (_mm_mul_epu32 (_mm_srli_epi64 (s, 32), al), _mm_mul_epu32 (s, ah));
-        const auto product = _mm_add_epi64 (_mm_mul_epu32 (s, al), _mm_slli_epi64 (cross, 32));
-        const auto mask = _mm_set_epi32 (0xffff, -1, 0xffff, -1);
-        return _mm_and_si128 (_mm_add_epi64 (product, _mm_set_epi32 (0, 11, 0, 11)), mask);
-    };
-
+    const DriftNoise maker;
     auto* lanes = reinterpret_cast<__m128i*> (rng.data());
-    const auto first = step (_mm_loadu_si128 (lanes));
-    const auto second = step (_mm_loadu_si128 (lanes + 1));
+    auto first = _mm_loadu_si128 (lanes), second = _mm_loadu_si128 (lanes + 1);
+    const auto noise = maker.next (first, second);
     _mm_storeu_si128 (lanes, first);
     _mm_storeu_si128 (lanes + 1, second);
-
-    // (uint32) (s >> 16) of the four, converted exactly as the scalar cast: both 16-bit halves
-    // convert exactly, and their sum rounds once.
-    const auto high32 = _mm_unpacklo_epi64 (_mm_shuffle_epi32 (_mm_srli_epi64 (first, 16), _MM_SHUFFLE (3, 1, 2, 0)),
-                                            _mm_shuffle_epi32 (_mm_srli_epi64 (second, 16), _MM_SHUFFLE (3, 1, 2, 0)));
-    const Float4 upper (_mm_cvtepi32_ps (_mm_srli_epi32 (high32, 16)));
-    const Float4 lower (_mm_cvtepi32_ps (_mm_and_si128 (high32, _mm_set1_epi32 (0xffff))));
-    const auto unit = Float4::min ((upper * Float4 (65536.0f) + lower) * Float4 (0x1.0p-32f), Float4 ((float) 0.9999999));
-    return unit * Float4 (2.0f) - Float4 (1.0f);
+    return noise;
 #else
     return { nextDriftValue (rng[osc1Left]), nextDriftValue (rng[osc1Right]),
              nextDriftValue (rng[osc2Left]), nextDriftValue (rng[osc2Right]) };
@@ -249,13 +131,8 @@ forcedinline Float4 PdOscillatorBank::nextDriftNoise (std::array<std::uint64_t, 
 
 forcedinline Float4 PdOscillatorBank::nextDriftFactor (std::array<std::uint64_t, numLanes>& rng, Float4& state) const noexcept
 {
-    const auto noise = nextDriftNoise (rng);
-    state = state + (noise * Float4 (driftNoiseGain) - state) * Float4 (driftCoefficient);
-    state = Float4::clamp (state, Float4 (-1.0f), Float4 (1.0f));
-
-    // exp2Small of each lane's drift in octaves.
-    const auto y = Float4 (driftAmount) * state * Float4 (driftOctavesAtFullScale) * Float4 ((float) fastmath::ln2);
-    return Float4 (1.0f) + y * (Float4 (1.0f) + y * (Float4 (0.5f) + y * Float4 (1.0f / 6.0f)));
+    return driftFactorOf (nextDriftNoise (rng), state, Float4 (driftNoiseGain), Float4 (driftCoefficient),
+                          Float4 (driftAmount), Float4 (1.0f));
 }
 
 float PdOscillatorBank::wrapFractionOf (float start, float increment) noexcept
@@ -469,7 +346,15 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     // The operations and their order are those of nextSamples, so are the samples.
     const auto baseStep = frequency * Float4 (inverseSampleRate);
     const bool drifting = driftAmount > 0.0f;
+    const Float4 driftAmountOf (driftAmount), noiseGain (driftNoiseGain), smoothing (driftCoefficient), one (1.0f);
+    const auto& c = pdLaneConstants;
+#if ZELVANE_FLOAT4_SSE2
+    const DriftNoise noiseMaker;
+    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
+    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
+#else
     auto rng = driftRng;
+#endif
     auto drift = driftState;
     auto atPhase = phase;
     auto correction = pendingSyncCorrection;
@@ -485,7 +370,16 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     {
         const auto increment = [&]
         {
-            const auto s = drifting ? baseStep * nextDriftFactor (rng, drift) : baseStep;
+            auto s = baseStep;
+            if (drifting)
+            {
+#if ZELVANE_FLOAT4_SSE2
+                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+#else
+                const auto noise = nextDriftNoise (rng);
+#endif
+                s = s * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
+            }
             return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
         }();
         const auto stepSize = Float4::abs (increment);
@@ -493,7 +387,7 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         const auto e1 = env1.getNextSample();
         const auto e2 = env2.getNextSample();
         const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
-        const auto limit = Float4::clamp (Float4 (1.0f) - Float4 (depthLimitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
+        const auto limit = Float4::clamp (Float4 (1.0f) - fastmath::lanes (c.limitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
         dcw = Float4::min (limit, envelopeDcw);
 
         if (! setupsMade || Float4::equal (dcw, setupsMadeFor).maskBits() != 0xf)
@@ -513,7 +407,12 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
     }
 
+#if ZELVANE_FLOAT4_SSE2
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
+#else
     driftRng = rng;
+#endif
     driftState = drift;
     phase = atPhase;
     pendingSyncCorrection = correction;
@@ -541,8 +440,9 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
 
     if (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2])
     {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = stepLanes();
+        const Settings present { frequency[osc1Left], frequency[osc2Left], frequency[osc2Right], dcwDepth[osc1Left],
+                                 dcwDepth[osc2Left], pulseWidth[osc1Left], pulseWidth[osc2Left], driftAmount };
+        renderInPairs (out, numSamples, &present, 0);
         return;
     }
 
@@ -561,5 +461,211 @@ void PdOscillatorBank::render (Float4* __restrict out, int numSamples) noexcept
                 out[i] = stepLanes();
             break;
     }
+}
+
+void PdOscillatorBank::renderHostSamples (Float4* __restrict out, const Settings* firstSettings,
+                                          std::ptrdiff_t settingsStride, int numHostSamples) noexcept
+{
+    if (numHostSamples <= 0)
+        return;
+
+    const auto settingsOf = [&] (int h) -> const Settings&
+    {
+        return *reinterpret_cast<const Settings*> (reinterpret_cast<const char*> (firstSettings) + h * settingsStride);
+    };
+
+    // Sync or two shapes: settings may move every host sample, so the whole span in one go.
+    const bool anyPwm = shape[oscillator1] == pwm || shape[oscillator2] == pwm;
+    if (! anyPwm && (syncEnabled[oscillator1] || syncEnabled[oscillator2] || shape[oscillator1] != shape[oscillator2]))
+    {
+        renderInPairs (out, 2 * numHostSamples, firstSettings, settingsStride);
+        applySettings (settingsOf (numHostSamples - 1));
+        return;
+    }
+
+    // Otherwise each run of host samples with the same settings in one go.
+    for (int h = 0; h < numHostSamples;)
+    {
+        const auto& first = settingsOf (h);
+        auto end = h + 1;
+        while (end < numHostSamples && settingsOf (end).sameAs (first))
+            ++end;
+
+        applySettings (first);
+        render (out + 2 * h, 2 * (end - h));
+        h = end;
+    }
+}
+
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+void PdOscillatorBank::restartSyncedLanes (Float4& atPhase, Float4 increment, Float4 wraps, Float4 start, Float4 step,
+                                           Float4 dcw, LaneSync (&sync)[numLanes]) noexcept
+{
+    phase = atPhase;
+    wrapped = wraps;
+    lastStart = start;
+    lastIncrement = step;
+    effectiveDcw = dcw;
+    applySync (increment, sync);
+    atPhase = phase;
+}
+
+void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, const Settings* settings,
+                                      std::ptrdiff_t stride) noexcept
+{
+    // stepLanes, with the running state in locals and the waves left for the end of each pass
+    // of two samples. Each lane's operations and their order are those of stepLanes: only the
+    // lanes the wave and set-up arithmetic runs in differ, and that arithmetic is lane by lane.
+    const auto shape1 = shape[oscillator1], shape2 = shape[oscillator2];
+    const bool sync1 = syncEnabled[oscillator1], sync2 = syncEnabled[oscillator2];
+    const Float4 perSample (inverseSampleRate), zero (0.0f), one (1.0f);
+    const Float4 noiseGain (driftNoiseGain), smoothing (driftCoefficient);
+    const auto& c = pdLaneConstants;
+    auto& env1 = dcwEnv[oscillator1];
+    auto& env2 = dcwEnv[oscillator2];
+    const auto gain = loudness;
+
+#if ZELVANE_FLOAT4_SSE2
+    const DriftNoise noiseMaker;
+    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
+    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
+#else
+    auto rng = driftRng;
+#endif
+    auto drift = driftState;
+    auto atPhase = phase;
+    auto correction = pendingSyncCorrection;
+    auto dcw = effectiveDcw;
+    auto start = lastStart, step = lastIncrement, wraps = wrapped;
+
+    // Set-ups in the pass's lane order: a pair's left and right of the first sample, then of the second.
+    WaveSetups setups1 {}, setups2 {};
+    Float4 madeFor1 (-1.0f), madeFor2 (-1.0f); // never a DCW: the first pass makes both
+
+    // Each pass's two samples: phases, DCWs and corrections, kept for the waves at its end.
+    Float4 phases[2], dcws[2], added[2];
+    SyncCorrection corrections[2];
+    LaneSync sync[numLanes]; // cleared after each use
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto& s = *reinterpret_cast<const Settings*> (reinterpret_cast<const char*> (settings) + (i / 2) * stride);
+        const auto baseStep = Float4 (s.osc1Hz, s.osc1Hz, s.osc2LeftHz, s.osc2RightHz) * perSample;
+        const Float4 depth (s.dcw1, s.dcw1, s.dcw2, s.dcw2);
+        const bool drifting = s.drift > 0.0f;
+        const Float4 driftAmountOf (s.drift);
+        const int count = std::min (2, numSamples - i);
+        bool restarted[2] { false, false };
+
+        // Always inlined, so that each of the two samples' records can stay in registers.
+        const auto stepSample = [&] (int k)
+#if defined(__GNUC__)
+            __attribute__ ((always_inline))
+#endif
+        {
+            auto increment = baseStep;
+            if (drifting)
+            {
+#if ZELVANE_FLOAT4_SSE2
+                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+#else
+                const auto noise = nextDriftNoise (rng);
+#endif
+                increment = increment * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
+            }
+            increment = Float4::select (Float4::isFinite (increment), increment, zero);
+            const auto stepSize = Float4::abs (increment);
+
+            // Where each lane ends this sample, which also tells whether oscillator 1 wraps here.
+            auto advanced = atPhase + increment;
+            auto wrapsHere = (one <= advanced) | (advanced < zero);
+            bool syncs = false;
+            if (sync1 || sync2)
+            {
+                syncs = (sync1 && (wraps.maskBits() & 0xc) != 0) || (sync2 && (wrapsHere.maskBits() & 0x3) != 0);
+                if (syncs)
+                {
+                    restartSyncedLanes (atPhase, increment, wraps, start, step, dcw, sync);
+                    advanced = atPhase + increment;
+                    wrapsHere = (one <= advanced) | (advanced < zero);
+                }
+            }
+
+            const auto e1 = env1.getNextSample();
+            const auto e2 = env2.getNextSample();
+            const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * depth, zero, one);
+            const auto limit = Float4::clamp (one - fastmath::lanes (c.limitSlope) * stepSize, zero, one);
+            dcw = Float4::min (limit, envelopeDcw);
+
+            phases[k] = atPhase;
+            dcws[k] = dcw;
+            added[k] = correction;
+            correction = zero;
+            if (syncs)
+            {
+                corrections[k] = syncCorrectionOf (sync);
+                correction = corrections[k].next;
+                restarted[k] = true;
+                for (auto& lane : sync)
+                    lane = {};
+            }
+
+            start = atPhase;
+            step = increment;
+            wraps = wrapsHere;
+            atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
+        };
+
+        stepSample (0);
+        if (count == 2)
+            stepSample (1);
+        else
+        {
+            // A last odd sample: the waves' lanes of the second sample are worked out and dropped.
+            phases[1] = phases[0];
+            dcws[1] = dcws[0];
+        }
+
+        const auto phase1 = Float4::lowHalves (phases[0], phases[1]), phase2 = Float4::highHalves (phases[0], phases[1]);
+        const auto dcw1 = Float4::lowHalves (dcws[0], dcws[1]), dcw2 = Float4::highHalves (dcws[0], dcws[1]);
+        if (Float4::equal (dcw1, madeFor1).maskBits() != 0xf)
+        {
+            setups1 = setupsForShape (shape1, dcw1);
+            madeFor1 = dcw1;
+        }
+        if (Float4::equal (dcw2, madeFor2).maskBits() != 0xf)
+        {
+            setups2 = setupsForShape (shape2, dcw2);
+            madeFor2 = dcw2;
+        }
+
+        const auto wave1 = waveOfShape (shape1, setups1, phase1);
+        const auto wave2 = waveOfShape (shape2, setups2, phase2);
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto value = (k == 0 ? Float4::lowHalves (wave1, wave2) : Float4::highHalves (wave1, wave2)) * gain + added[k];
+            if (restarted[k])
+                value = Float4::select (corrections[k].lanes, value + corrections[k].now, value);
+            out[i + k] = value;
+        }
+    }
+
+#if ZELVANE_FLOAT4_SSE2
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
+#else
+    driftRng = rng;
+#endif
+    driftState = drift;
+    phase = atPhase;
+    pendingSyncCorrection = correction;
+    effectiveDcw = dcw;
+    lastStart = start;
+    lastIncrement = step;
+    wrapped = wraps;
+    setupsValid = false; // the members' set-ups were not kept up to date
 }
 } // namespace zelvane::dsp

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dsp/DspHelpers.h"
 #include "dsp/Float4.h"
 #include "dsp/PhaseDistortion.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace zelvane::dsp
@@ -33,6 +35,23 @@ public:
 
     /** Oscillator 1 (lanes 0 and 1) or 2 (lanes 2 and 3). */
     enum Pair : int { oscillator1 = 0, oscillator2, numPairs };
+
+    /** The settings of one host sample (two samples of the bank): frequencies in Hz (negative
+        runs a cycle backwards), DCW depths 0..1, pulse widths 0.05..0.95 and drift 0..1, as
+        setFrequencies, setShaping and setDriftAmount take them. Written by the engine's control
+        section, read on the audio thread. */
+    struct Settings
+    {
+        float osc1Hz = 0.0f, osc2LeftHz = 0.0f, osc2RightHz = 0.0f;
+        float dcw1 = 0.0f, dcw2 = 0.0f, width1 = 0.5f, width2 = 0.5f, drift = 0.0f;
+
+        bool sameAs (const Settings& o) const noexcept
+        {
+            return exactlyEqual (osc1Hz, o.osc1Hz) && exactlyEqual (osc2LeftHz, o.osc2LeftHz)
+                && exactlyEqual (osc2RightHz, o.osc2RightHz) && exactlyEqual (dcw1, o.dcw1) && exactlyEqual (dcw2, o.dcw2)
+                && exactlyEqual (width1, o.width1) && exactlyEqual (width2, o.width2) && exactlyEqual (drift, o.drift);
+        }
+    };
 
     /** Sets the rate (the oversampled rate, Hz) and clears phases, drift and sync state; hands the
         rate to both DCW envelopes. */
@@ -76,6 +95,14 @@ public:
         many nextSamples calls give. The common case (no sync, both pairs on one shape other
         than "pwm") runs in one tight loop per shape. */
     void render (Float4* __restrict out, int numSamples) noexcept;
+
+    /** 2 * numHostSamples samples, two per host sample, host sample h with the settings at
+        firstSettings advanced by h * settingsStride bytes (so they can sit inside larger
+        per-host-sample records): the same samples as applying each host sample's settings and
+        rendering its two. The last host sample's settings stay applied. Audio thread; out holds
+        2 * numHostSamples; nothing for numHostSamples <= 0. */
+    void renderHostSamples (Float4* __restrict out, const Settings* firstSettings, std::ptrdiff_t settingsStride,
+                            int numHostSamples) noexcept;
 
     /** Per lane: the phase (0..1) and the DCW used in the latest sample (after the depth limit). */
     float phaseOf (int lane) const noexcept { return phase[lane]; }
@@ -124,6 +151,23 @@ private:
 
     template <int Shape>
     void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
+
+    /** nextSamples for sync and two shapes (not "pwm"), two samples per pass: each pair's wave
+        is worked out once for both samples, with lanes left and right of the first sample and
+        left and right of the second. Sample i takes the settings at settings + (i / 2) * stride
+        bytes. */
+    void renderInPairs (Float4* __restrict out, int numSamples, const Settings* settings, std::ptrdiff_t stride) noexcept;
+
+    /** applySync out of line, on the state handed in: the rare path of renderInPairs. */
+    void restartSyncedLanes (Float4& atPhase, Float4 increment, Float4 wraps, Float4 start, Float4 step, Float4 dcw,
+                             LaneSync (&sync)[numLanes]) noexcept;
+
+    void applySettings (const Settings& s) noexcept
+    {
+        setFrequencies (s.osc1Hz, s.osc2LeftHz, s.osc2RightHz);
+        setShaping (s.dcw1, s.dcw2, s.width1, s.width2);
+        setDriftAmount (s.drift);
+    }
 
     double sampleRate = 44100.0;
     float inverseSampleRate = 1.0f / 44100.0f;

@@ -114,18 +114,9 @@ private:
     };
 
     /** What the control section works out for the oscillators and the sub in one host sample. */
-    struct SourceFrame
+    struct SourceFrame : PdOscillatorBank::Settings
     {
-        float osc1Hz = 0.0f, osc2LeftHz = 0.0f, osc2RightHz = 0.0f;
-        float dcw1 = 0.0f, dcw2 = 0.0f, width1 = 0.5f, width2 = 0.5f, drift = 0.0f;
         float subIncrement = 0.0f, subDcw = 0.0f;
-
-        bool sameOscillatorSettings (const SourceFrame& o) const noexcept
-        {
-            return exactlyEqual (osc1Hz, o.osc1Hz) && exactlyEqual (osc2LeftHz, o.osc2LeftHz)
-                && exactlyEqual (osc2RightHz, o.osc2RightHz) && exactlyEqual (dcw1, o.dcw1) && exactlyEqual (dcw2, o.dcw2)
-                && exactlyEqual (width1, o.width1) && exactlyEqual (width2, o.width2) && exactlyEqual (drift, o.drift);
-        }
 
         bool sameSubSettings (const SourceFrame& o) const noexcept
         {

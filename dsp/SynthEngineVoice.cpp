@@ -327,21 +327,12 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
 void SynthEngine::renderSources (int numHostSamples)
 {
+    // The oscillators read each host sample's settings themselves.
+    if (numHostSamples > 0)
+        oscillators.renderHostSamples (laneSamples.data(), &hostSteps[0].sources, (std::ptrdiff_t) sizeof (HostStep),
+                                       numHostSamples);
+
     // Each run of host samples with the same settings in one go.
-    for (int i = 0; i < numHostSamples;)
-    {
-        const auto& first = hostSteps[(size_t) i].sources;
-        auto end = i + 1;
-        while (end < numHostSamples && hostSteps[(size_t) end].sources.sameOscillatorSettings (first))
-            ++end;
-
-        oscillators.setFrequencies (first.osc1Hz, first.osc2LeftHz, first.osc2RightHz);
-        oscillators.setShaping (first.dcw1, first.dcw2, first.width1, first.width2);
-        oscillators.setDriftAmount (first.drift);
-        oscillators.render (laneSamples.data() + 2 * i, 2 * (end - i));
-        i = end;
-    }
-
     for (int i = 0; i < numHostSamples;)
     {
         const auto& first = hostSteps[(size_t) i].sources;

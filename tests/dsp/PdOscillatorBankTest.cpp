@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace zelvane::dsp;
@@ -32,6 +33,7 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
         { "backwards and above the depth limit", resTriangle, saw, 2500.0f, 30.0f, -80.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.3f, true, false },
         { "one shape with DCW envelope and drift", resTriangle, resTriangle, 196.0f, 197.5f, 194.0f, 0.8f, 0.4f, 0.5f, 0.5f, 0.8f, false, false },
         { "one shape above the depth limit", square, square, 3000.0f, 2990.0f, -3010.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, false, false },
+        { "one shape, synced, with drift", saw, saw, 150.0f, 371.0f, 373.5f, 0.7f, 0.9f, 0.5f, 0.5f, 0.6f, true, true },
     };
 
     const juce::ADSR::Parameters envelope1 { 0.01f, 0.02f, 0.4f, 0.05f }, envelope2 { 0.0f, 0.03f, 0.7f, 0.0f };
@@ -120,6 +122,110 @@ TEST (PdOscillatorBank, EveryLaneGivesTheSingleOscillatorsSamplesBitForBit)
                     ++mismatches;
                 }
             }
+        }
+    }
+}
+
+TEST (PdOscillatorBank, HostSampleSettingsGiveTheSamplesOfSettingEachInTurn)
+{
+    // Settings that hold for a few host samples and then move every host sample (a glide, a DCW
+    // sweep, drift switching on and off, a few non-finite values), read from records larger than
+    // the settings, against a twin bank given each host sample's settings and stepped sample by
+    // sample.
+    struct Record
+    {
+        PdOscillatorBank::Settings settings;
+        float unrelated = 7.0f;
+    };
+
+    struct ShapeCase
+    {
+        const char* name;
+        int shape1, shape2;
+        bool sync1, sync2;
+    };
+
+    const ShapeCase cases[] = {
+        { "two shapes, oscillator 2 synced", saw, resSaw, false, true },
+        { "one shape, both synced", resTrapezoid, resTrapezoid, true, true },
+        { "two shapes, no sync", pulse, halfSine, false, false },
+        { "one shape, no sync", square, square, false, false },
+        { "pwm and sync", pwm, sinePulse, false, true },
+    };
+
+    const juce::ADSR::Parameters envelope { 0.005f, 0.02f, 0.5f, 0.01f };
+    const auto& loudness = waveLoudnessTable();
+    constexpr int hostSamples = 3000;
+
+    std::vector<Record> records ((size_t) hostSamples);
+    for (int h = 0; h < hostSamples; ++h)
+    {
+        auto& s = records[(size_t) h].settings;
+        const int held = h < 1000 ? h / 5 * 5 : h; // runs of five, then a new value every host sample
+        const auto x = (float) held / (float) hostSamples;
+        s.osc1Hz = 110.0f + 300.0f * x;
+        s.osc2LeftHz = 2.0f * s.osc1Hz + 1.5f;
+        s.osc2RightHz = h > 2500 ? -(2.0f * s.osc1Hz) : 2.0f * s.osc1Hz - 1.5f;
+        s.dcw1 = x;
+        s.dcw2 = 1.0f - x;
+        s.width1 = 0.2f + 0.5f * x;
+        s.width2 = 0.5f;
+        s.drift = (held / 400) % 2 == 0 ? 0.0f : 0.5f + 0.4f * x;
+        if (h >= 1500 && h < 1504) // a few broken values from upstream
+        {
+            s.osc2LeftHz = std::numeric_limits<float>::quiet_NaN();
+            s.dcw1 = std::numeric_limits<float>::infinity();
+            s.drift = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+
+    for (const auto& c : cases)
+    {
+        PdOscillatorBank chunked, stepped;
+        for (auto* b : { &chunked, &stepped })
+        {
+            b->prepare (2.0 * 48000.0);
+            for (int lane = 0; lane < 4; ++lane)
+                b->seedDrift (lane, 0x1234u + (std::uint64_t) lane * 77u);
+            b->setShape (PdOscillatorBank::oscillator1, c.shape1, loudness[(size_t) c.shape1]);
+            b->setShape (PdOscillatorBank::oscillator2, c.shape2, loudness[(size_t) c.shape2]);
+            b->setSyncEnabled (PdOscillatorBank::oscillator1, c.sync1);
+            b->setSyncEnabled (PdOscillatorBank::oscillator2, c.sync2);
+            b->setPhases (0.0f, 0.25f);
+            for (int pair = 0; pair < 2; ++pair)
+            {
+                b->dcwEnvelope (pair).setParameters (envelope);
+                b->dcwEnvelope (pair).noteOn();
+            }
+        }
+
+        // Chunks of assorted lengths, as the engine's chunks would be.
+        std::vector<Float4> rendered ((size_t) (2 * hostSamples));
+        const int chunkLengths[] = { 1, 32, 5, 64, 2, 17 };
+        for (int start = 0, k = 0; start < hostSamples; ++k)
+        {
+            const auto length = std::min (chunkLengths[k % 6], hostSamples - start);
+            chunked.renderHostSamples (rendered.data() + 2 * start, &records[(size_t) start].settings,
+                                       (std::ptrdiff_t) sizeof (Record), length);
+            start += length;
+        }
+
+        int mismatches = 0;
+        for (int n = 0; n < 2 * hostSamples && mismatches < 5; ++n)
+        {
+            const auto& s = records[(size_t) (n / 2)].settings;
+            stepped.setFrequencies (s.osc1Hz, s.osc2LeftHz, s.osc2RightHz);
+            stepped.setShaping (s.dcw1, s.dcw2, s.width1, s.width2);
+            stepped.setDriftAmount (s.drift);
+            const auto expected = stepped.nextSamples();
+
+            for (int lane = 0; lane < 4; ++lane)
+                if (! exactlyEqual (rendered[(size_t) n][lane], expected[lane]))
+                {
+                    ADD_FAILURE() << c.name << ": lane " << lane << " sample " << n << ": "
+                                  << rendered[(size_t) n][lane] << " vs " << expected[lane];
+                    ++mismatches;
+                }
         }
     }
 }
