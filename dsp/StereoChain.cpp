@@ -100,26 +100,66 @@ Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMi
     return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
 }
 
+void StereoChain::FilterStep::set (int model, const MultiModeFilter& coefficients, const MultiModeFilter& feedback) noexcept
+{
+    switch (model)
+    {
+        case filterLadder:
+            ladder.gains = coefficients.ladder.gains;
+            ladder.k = feedback.ladder.k;
+            break;
+        case filterDiode:
+            diode.gains = coefficients.diode.gains;
+            diode.lowCoefficient = coefficients.diode.lowCoefficient;
+            diode.k = feedback.diode.k;
+            break;
+        case filterState:
+            state.gains = coefficients.state.gains;
+            state.k = feedback.state.k;
+            break;
+        case filterPhase:
+            phase.a = coefficients.phase.a;
+            phase.feedback = feedback.phase.feedback;
+            break;
+        default:
+            break;
+    }
+}
+
 void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                               float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept
+{
+    processRunWithSettings (samples, count, order, driveTrim, driveMix, filterMix, driveLeft, { filterLeft, nullptr, 0 });
+}
+
+void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                              float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft,
+                              const FilterStep* steps, std::ptrdiff_t stepStride) noexcept
+{
+    jassert (count % 2 == 0);
+    processRunWithSettings (samples, count, order, driveTrim, driveMix, filterMix, driveLeft, { filterLeft, steps, stepStride });
+}
+
+void StereoChain::processRunWithSettings (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                                          float filterMix, const DriveStage& driveLeft, const RunSettings& settings) noexcept
 {
     const auto amount = driveLeft.driveAmount;
     const auto model = amount <= drivecurve::unityAmountLimit ? -1 : driveLeft.model;
 
     switch (model)
     {
-        case driveSoft:  processRunWithDrive<driveSoft> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        case driveDiode: processRunWithDrive<driveDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        case driveFold:  processRunWithDrive<driveFold> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        default:         processRunWithDrive<-1> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+        case driveSoft:  processRunWithDrive<driveSoft> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case driveDiode: processRunWithDrive<driveDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case driveFold:  processRunWithDrive<driveFold> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        default:         processRunWithDrive<-1> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
     }
 }
 
 template <int Drive>
 void StereoChain::processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                                       float filterMix, float amount, const MultiModeFilter& settings) noexcept
+                                       float filterMix, float amount, const RunSettings& settings) noexcept
 {
-    switch (settings.model)
+    switch (settings.stage.model)
     {
         case filterLadder: processRunWithModels<Drive, filterLadder> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
         case filterDiode:  processRunWithModels<Drive, filterDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
@@ -129,9 +169,42 @@ void StereoChain::processRunWithDrive (Float4* __restrict samples, int count, in
     }
 }
 
+namespace
+{
+/** The settings of model Filter in a MultiModeFilter or a FilterStep (the ladder's for a model
+    that reads none). */
+template <int Filter, typename Holder>
+const auto& settingsOf (const Holder& holder) noexcept
+{
+    if constexpr (Filter == filterDiode)
+        return holder.diode;
+    else if constexpr (Filter == filterState)
+        return holder.state;
+    else if constexpr (Filter == filterPhase)
+        return holder.phase;
+    else
+        return holder.ladder;
+}
+} // namespace
+
+template <int Filter, typename Settings>
+forcedinline Float4 StereoChain::filterFixedModel (Float4 x, const Settings& m) noexcept
+{
+    if constexpr (Filter == filterLadder)
+        return ladder (x, m);
+    else if constexpr (Filter == filterDiode)
+        return diode (x, m);
+    else if constexpr (Filter == filterState)
+        return cascade (x, m);
+    else if constexpr (Filter == filterPhase)
+        return phaser (x, m);
+    else
+        return x;
+}
+
 template <int Drive, int Filter>
 void StereoChain::processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                                        float filterMix, float amount, const MultiModeFilter& settings) noexcept
+                                        float filterMix, float amount, const RunSettings& settings) noexcept
 {
     // The steps of process() and drive() without a crossfade; a wire (Drive -1) gives x itself.
     const Float4 trim (driveTrim), driveShare (driveMix), filterShare (filterMix);
@@ -141,24 +214,42 @@ void StereoChain::processRunWithModels (Float4* __restrict samples, int count, i
         lastInput = x;
         return x + (y * trim - x) * driveShare;
     };
-    auto filterStep = [&] (Float4 x) { return x + (filterModel (Filter, x, settings) - x) * filterShare; };
+    auto filterStep = [&] (Float4 x, const auto& m) { return x + (filterFixedModel<Filter> (x, m) - x) * filterShare; };
+
+    // Runs step (i, settings) over every sample: the stage's settings hold for the whole run, a
+    // FilterStep for the two samples of its host sample.
+    auto forEachSample = [&] (auto&& step)
+    {
+        if (settings.steps == nullptr)
+        {
+            const auto& m = settingsOf<Filter> (settings.stage);
+            for (int i = 0; i < count; ++i)
+                step (i, m);
+            return;
+        }
+
+        const auto* at = reinterpret_cast<const char*> (settings.steps);
+        for (int i = 0; i < count; i += 2, at += settings.stride)
+        {
+            const auto& m = settingsOf<Filter> (*reinterpret_cast<const FilterStep*> (at));
+            step (i, m);
+            step (i + 1, m);
+        }
+    };
 
     if constexpr (Drive < 0)
     {
         if (order == 1)
-            for (int i = 0; i < count; ++i)
-                samples[i] = driveStep (filterStep (samples[i]));
+            forEachSample ([&] (int i, const auto& m) { samples[i] = driveStep (filterStep (samples[i], m)); });
         else
-            for (int i = 0; i < count; ++i)
-                samples[i] = filterStep (driveStep (samples[i]));
+            forEachSample ([&] (int i, const auto& m) { samples[i] = filterStep (driveStep (samples[i]), m); });
     }
     else
     {
         // The drive keeps no state but the fold's previous input, so it runs over the whole
         // stretch on its own, two samples at a time; the filter runs sample by sample.
         if (order == 1)
-            for (int i = 0; i < count; ++i)
-                samples[i] = filterStep (samples[i]);
+            forEachSample ([&] (int i, const auto& m) { samples[i] = filterStep (samples[i], m); });
 
         int i = 0;
         for (; i + 2 <= count; i += 2)
@@ -172,8 +263,7 @@ void StereoChain::processRunWithModels (Float4* __restrict samples, int count, i
             samples[i] = driveStep (samples[i]);
 
         if (order != 1)
-            for (int k = 0; k < count; ++k)
-                samples[k] = filterStep (samples[k]);
+            forEachSample ([&] (int k, const auto& m) { samples[k] = filterStep (samples[k], m); });
     }
 }
 
