@@ -31,7 +31,7 @@ inline Float4 saturatedFeedback (float k, Float4 s) noexcept
 }
 
 /** Where a lane's result is not finite its states restart and it gives 0, as in the stage. */
-inline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexcept
+forcedinline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexcept
 {
     const auto finite = Float4::isFinite (y);
     if (finite.maskBits() == 0xf)

@@ -489,9 +489,9 @@ void SynthEngine::applyChainSettings (const HostStep& step) noexcept
 
 void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
 {
-    // applyChainSettings without a drive-position fade, with the stages' coefficients mirrored
-    // once at the end: they always equal cutoffCoefficients' after a copy, so the copy of the
-    // last change leaves them where a copy at every change would.
+    // applyChainSettings without a drive-position fade, except that the stages' coefficients are
+    // mirrored once at the end: cutoffCoefficients only changes when the stages copy it, so one
+    // copy after the last change leaves them where a copy at every change would.
     const auto model = filterL.model;
     const auto phaserRuns = filterL.isRunning (filterPhase);
     auto changed = false;
