@@ -202,54 +202,69 @@ forcedinline Float4 StereoChain::filterFixedModel (Float4 x, const Settings& m) 
         return x;
 }
 
+template <int Filter, int Wire, typename Settings>
+forcedinline Float4 StereoChain::filterRunStep (Float4 x, const Settings& m, Float4 filterShare, Float4 trim,
+                                                Float4 driveShare) noexcept
+{
+    // The filter step of process() without a crossfade, with a wire drive (y = x) before it
+    // (Wire 1) or after it (Wire 2), or none (0).
+    if constexpr (Wire == 1)
+    {
+        lastInput = x;
+        x = x + (x * trim - x) * driveShare;
+    }
+    auto y = x + (filterFixedModel<Filter> (x, m) - x) * filterShare;
+    if constexpr (Wire == 2)
+    {
+        lastInput = y;
+        y = y + (y * trim - y) * driveShare;
+    }
+    return y;
+}
+
+template <int Filter, int Wire>
+forcedinline void StereoChain::filterRun (Float4* __restrict samples, int count, Float4 filterShare, Float4 trim,
+                                          Float4 driveShare, const RunSettings& settings) noexcept
+{
+    // The stage's settings hold for the whole run, a FilterStep for the two samples of its host
+    // sample.
+    if (settings.steps == nullptr)
+    {
+        const auto& m = settingsOf<Filter> (settings.stage);
+        for (int i = 0; i < count; ++i)
+            samples[i] = filterRunStep<Filter, Wire> (samples[i], m, filterShare, trim, driveShare);
+        return;
+    }
+
+    const auto* at = reinterpret_cast<const char*> (settings.steps);
+    for (int i = 0; i < count; i += 2, at += settings.stride)
+    {
+        const auto& m = settingsOf<Filter> (*reinterpret_cast<const FilterStep*> (at));
+        samples[i] = filterRunStep<Filter, Wire> (samples[i], m, filterShare, trim, driveShare);
+        samples[i + 1] = filterRunStep<Filter, Wire> (samples[i + 1], m, filterShare, trim, driveShare);
+    }
+}
+
 template <int Drive, int Filter>
 void StereoChain::processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                                         float filterMix, float amount, const RunSettings& settings) noexcept
 {
-    // The steps of process() and drive() without a crossfade; a wire (Drive -1) gives x itself.
+    // The steps of process() and drive() without a crossfade.
     const Float4 trim (driveTrim), driveShare (driveMix), filterShare (filterMix);
-    auto driveStep = [&] (Float4 x)
-    {
-        const auto y = Drive < 0 ? x : driveModel (Drive, x, amount);
-        lastInput = x;
-        return x + (y * trim - x) * driveShare;
-    };
-    auto filterStep = [&] (Float4 x, const auto& m) { return x + (filterFixedModel<Filter> (x, m) - x) * filterShare; };
-
-    // Runs step (i, settings) over every sample: the stage's settings hold for the whole run, a
-    // FilterStep for the two samples of its host sample.
-    auto forEachSample = [&] (auto&& step)
-    {
-        if (settings.steps == nullptr)
-        {
-            const auto& m = settingsOf<Filter> (settings.stage);
-            for (int i = 0; i < count; ++i)
-                step (i, m);
-            return;
-        }
-
-        const auto* at = reinterpret_cast<const char*> (settings.steps);
-        for (int i = 0; i < count; i += 2, at += settings.stride)
-        {
-            const auto& m = settingsOf<Filter> (*reinterpret_cast<const FilterStep*> (at));
-            step (i, m);
-            step (i + 1, m);
-        }
-    };
 
     if constexpr (Drive < 0)
     {
         if (order == 1)
-            forEachSample ([&] (int i, const auto& m) { samples[i] = driveStep (filterStep (samples[i], m)); });
+            filterRun<Filter, 2> (samples, count, filterShare, trim, driveShare, settings);
         else
-            forEachSample ([&] (int i, const auto& m) { samples[i] = filterStep (driveStep (samples[i]), m); });
+            filterRun<Filter, 1> (samples, count, filterShare, trim, driveShare, settings);
     }
     else
     {
-        // The drive keeps no state but the fold's previous input, so it runs over the whole
-        // stretch on its own, two samples at a time; the filter runs sample by sample.
+        // The drive keeps no state but its latest input (and the fold's cosine of it), so it
+        // runs over the whole stretch on its own, two samples at a time.
         if (order == 1)
-            forEachSample ([&] (int i, const auto& m) { samples[i] = filterStep (samples[i], m); });
+            filterRun<Filter, 0> (samples, count, filterShare, trim, driveShare, settings);
 
         int i = 0;
         for (; i + 2 <= count; i += 2)
@@ -260,10 +275,15 @@ void StereoChain::processRunWithModels (Float4* __restrict samples, int count, i
             samples[i + 1] = Float4::shuffle<2, 3, 2, 3> (driven);
         }
         for (; i < count; ++i)
-            samples[i] = driveStep (samples[i]);
+        {
+            const auto x = samples[i];
+            const auto y = driveModel (Drive, x, amount);
+            lastInput = x;
+            samples[i] = x + (y * trim - x) * driveShare;
+        }
 
         if (order != 1)
-            forEachSample ([&] (int k, const auto& m) { samples[k] = filterStep (samples[k], m); });
+            filterRun<Filter, 0> (samples, count, filterShare, trim, driveShare, settings);
     }
 }
 

@@ -85,6 +85,11 @@ private:
     template <int Drive, int Filter>
     void processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                                float filterMix, float amount, const RunSettings& settings) noexcept;
+    template <int Filter, int Wire>
+    void filterRun (Float4* __restrict samples, int count, Float4 filterShare, Float4 trim, Float4 driveShare,
+                    const RunSettings& settings) noexcept;
+    template <int Filter, int Wire, typename Settings>
+    Float4 filterRunStep (Float4 x, const Settings& settings, Float4 filterShare, Float4 trim, Float4 driveShare) noexcept;
     template <int Filter, typename Settings>
     Float4 filterFixedModel (Float4 x, const Settings& settings) noexcept;
     /** driveModel of two samples at once (lanes: both sides of one, then of the next). */
