@@ -94,10 +94,15 @@ Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMi
                              DriveStage& driveLeft, DriveStage& driveRight,
                              MultiModeFilter& filterLeft, MultiModeFilter& filterRight) noexcept
 {
-    auto driveStep = [&] (Float4 in) { return in + (drive (in, driveLeft, driveRight) * Float4 (driveTrim) - in) * Float4 (driveMix); };
-    auto filterStep = [&] (Float4 in) { return in + (filter (in, filterLeft, filterRight) - in) * Float4 (filterMix); };
+    // Written out rather than as two lambdas, which the compiler would call out of line.
+    if (order == 1)
+    {
+        x = x + (filter (x, filterLeft, filterRight) - x) * Float4 (filterMix);
+        return x + (drive (x, driveLeft, driveRight) * Float4 (driveTrim) - x) * Float4 (driveMix);
+    }
 
-    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
+    x = x + (drive (x, driveLeft, driveRight) * Float4 (driveTrim) - x) * Float4 (driveMix);
+    return x + (filter (x, filterLeft, filterRight) - x) * Float4 (filterMix);
 }
 
 void StereoChain::FilterStep::set (int model, const MultiModeFilter& coefficients, const MultiModeFilter& feedback) noexcept
