@@ -12,7 +12,7 @@ namespace
 /** Lanes 2 and 3 mirror the two sides, so they never take a path the sides do not take. */
 inline Float4 pairOf (float left, float right) noexcept { return { left, right, left, right }; }
 
-inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
+forcedinline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
 {
     const auto v = (in - s) * bigG;
     const auto out = v + s;
@@ -20,12 +20,12 @@ inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
     return out;
 }
 
-inline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s1, Float4 s2, Float4 s3, Float4 s4) noexcept
+forcedinline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s1, Float4 s2, Float4 s3, Float4 s4) noexcept
 {
     return (Float4 (g.bigGCubed) * s1 + Float4 (g.bigGSquared) * s2 + Float4 (g.bigG) * s3 + s4) * Float4 (g.inverseOnePlusG);
 }
 
-inline Float4 saturatedFeedback (float k, Float4 s) noexcept
+forcedinline Float4 saturatedFeedback (float k, Float4 s) noexcept
 {
     return k > 0.0f ? Float4 (k) * tanhFastOfFirstPair (s) : Float4 (0.0f);
 }
