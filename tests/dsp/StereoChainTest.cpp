@@ -78,7 +78,8 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
 
         // The chain: the crossfade sample by sample, elsewhere the fixed-model run for one or
         // two samples of one cutoff, or for two to five host samples of moving cutoff and
-        // resonance read from per-host-sample records, taking turns with single samples.
+        // resonance read from per-host-sample records (the steps sit among other fields, as in
+        // the engine's), taking turns with single samples.
         struct Record
         {
             float before = 0.0f;
