@@ -12,7 +12,7 @@ namespace
 /** Lanes 2 and 3 mirror the two sides, so they never take a path the sides do not take. */
 inline Float4 pairOf (float left, float right) noexcept { return { left, right, left, right }; }
 
-inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
+forcedinline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
 {
     const auto v = (in - s) * bigG;
     const auto out = v + s;
@@ -20,18 +20,18 @@ inline Float4 onePole (Float4 in, Float4& s, Float4 bigG) noexcept
     return out;
 }
 
-inline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s1, Float4 s2, Float4 s3, Float4 s4) noexcept
+forcedinline Float4 feedbackEstimate (const MultiModeFilter::OnePoleGains& g, Float4 s1, Float4 s2, Float4 s3, Float4 s4) noexcept
 {
     return (Float4 (g.bigGCubed) * s1 + Float4 (g.bigGSquared) * s2 + Float4 (g.bigG) * s3 + s4) * Float4 (g.inverseOnePlusG);
 }
 
-inline Float4 saturatedFeedback (float k, Float4 s) noexcept
+forcedinline Float4 saturatedFeedback (float k, Float4 s) noexcept
 {
     return k > 0.0f ? Float4 (k) * tanhFastOfFirstPair (s) : Float4 (0.0f);
 }
 
 /** Where a lane's result is not finite its states restart and it gives 0, as in the stage. */
-inline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexcept
+forcedinline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states) noexcept
 {
     const auto finite = Float4::isFinite (y);
     if (finite.maskBits() == 0xf)
@@ -94,32 +94,77 @@ Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMi
                              DriveStage& driveLeft, DriveStage& driveRight,
                              MultiModeFilter& filterLeft, MultiModeFilter& filterRight) noexcept
 {
-    auto driveStep = [&] (Float4 in) { return in + (drive (in, driveLeft, driveRight) * Float4 (driveTrim) - in) * Float4 (driveMix); };
-    auto filterStep = [&] (Float4 in) { return in + (filter (in, filterLeft, filterRight) - in) * Float4 (filterMix); };
+    // Written out rather than as two lambdas, which the compiler would call out of line.
+    if (order == 1)
+    {
+        x = x + (filter (x, filterLeft, filterRight) - x) * Float4 (filterMix);
+        return x + (drive (x, driveLeft, driveRight) * Float4 (driveTrim) - x) * Float4 (driveMix);
+    }
 
-    return order == 1 ? driveStep (filterStep (x)) : filterStep (driveStep (x));
+    x = x + (drive (x, driveLeft, driveRight) * Float4 (driveTrim) - x) * Float4 (driveMix);
+    return x + (filter (x, filterLeft, filterRight) - x) * Float4 (filterMix);
+}
+
+void StereoChain::FilterStep::set (int model, const MultiModeFilter& coefficients, const MultiModeFilter& feedback) noexcept
+{
+    switch (model)
+    {
+        case filterLadder:
+            ladder.gains = coefficients.ladder.gains;
+            ladder.k = feedback.ladder.k;
+            break;
+        case filterDiode:
+            diode.gains = coefficients.diode.gains;
+            diode.lowCoefficient = coefficients.diode.lowCoefficient;
+            diode.k = feedback.diode.k;
+            break;
+        case filterState:
+            state.gains = coefficients.state.gains;
+            state.k = feedback.state.k;
+            break;
+        case filterPhase:
+            phase.a = coefficients.phase.a;
+            phase.feedback = feedback.phase.feedback;
+            break;
+        default:
+            break;
+    }
 }
 
 void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                               float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept
+{
+    processRunWithSettings (samples, count, order, driveTrim, driveMix, filterMix, driveLeft, { filterLeft, nullptr, 0 });
+}
+
+void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                              float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft,
+                              const FilterStep* steps, std::ptrdiff_t stepStride) noexcept
+{
+    jassert (count % 2 == 0);
+    processRunWithSettings (samples, count, order, driveTrim, driveMix, filterMix, driveLeft, { filterLeft, steps, stepStride });
+}
+
+void StereoChain::processRunWithSettings (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                                          float filterMix, const DriveStage& driveLeft, const RunSettings& settings) noexcept
 {
     const auto amount = driveLeft.driveAmount;
     const auto model = amount <= drivecurve::unityAmountLimit ? -1 : driveLeft.model;
 
     switch (model)
     {
-        case driveSoft:  processRunWithDrive<driveSoft> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        case driveDiode: processRunWithDrive<driveDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        case driveFold:  processRunWithDrive<driveFold> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
-        default:         processRunWithDrive<-1> (samples, count, order, driveTrim, driveMix, filterMix, amount, filterLeft); break;
+        case driveSoft:  processRunWithDrive<driveSoft> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case driveDiode: processRunWithDrive<driveDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        case driveFold:  processRunWithDrive<driveFold> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
+        default:         processRunWithDrive<-1> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
     }
 }
 
 template <int Drive>
 void StereoChain::processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                                       float filterMix, float amount, const MultiModeFilter& settings) noexcept
+                                       float filterMix, float amount, const RunSettings& settings) noexcept
 {
-    switch (settings.model)
+    switch (settings.stage.model)
     {
         case filterLadder: processRunWithModels<Drive, filterLadder> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
         case filterDiode:  processRunWithModels<Drive, filterDiode> (samples, count, order, driveTrim, driveMix, filterMix, amount, settings); break;
@@ -129,36 +174,102 @@ void StereoChain::processRunWithDrive (Float4* __restrict samples, int count, in
     }
 }
 
+namespace
+{
+/** The settings of model Filter in a MultiModeFilter or a FilterStep (the ladder's for a model
+    that reads none). */
+template <int Filter, typename Holder>
+const auto& settingsOf (const Holder& holder) noexcept
+{
+    if constexpr (Filter == filterDiode)
+        return holder.diode;
+    else if constexpr (Filter == filterState)
+        return holder.state;
+    else if constexpr (Filter == filterPhase)
+        return holder.phase;
+    else
+        return holder.ladder;
+}
+} // namespace
+
+template <int Filter, typename Settings>
+forcedinline Float4 StereoChain::filterFixedModel (Float4 x, const Settings& m) noexcept
+{
+    if constexpr (Filter == filterLadder)
+        return ladder (x, m);
+    else if constexpr (Filter == filterDiode)
+        return diode (x, m);
+    else if constexpr (Filter == filterState)
+        return cascade (x, m);
+    else if constexpr (Filter == filterPhase)
+        return phaser (x, m);
+    else
+        return x;
+}
+
+template <int Filter, int Wire, typename Settings>
+forcedinline Float4 StereoChain::filterRunStep (Float4 x, const Settings& m, Float4 filterShare, Float4 trim,
+                                                Float4 driveShare) noexcept
+{
+    // The filter step of process() without a crossfade, with a wire drive (y = x) before it
+    // (Wire 1) or after it (Wire 2), or none (0).
+    if constexpr (Wire == 1)
+    {
+        lastInput = x;
+        x = x + (x * trim - x) * driveShare;
+    }
+    auto y = x + (filterFixedModel<Filter> (x, m) - x) * filterShare;
+    if constexpr (Wire == 2)
+    {
+        lastInput = y;
+        y = y + (y * trim - y) * driveShare;
+    }
+    return y;
+}
+
+template <int Filter, int Wire>
+forcedinline void StereoChain::filterRun (Float4* __restrict samples, int count, Float4 filterShare, Float4 trim,
+                                          Float4 driveShare, const RunSettings& settings) noexcept
+{
+    // The stage's settings hold for the whole run, a FilterStep for the two samples of its host
+    // sample.
+    if (settings.steps == nullptr)
+    {
+        const auto& m = settingsOf<Filter> (settings.stage);
+        for (int i = 0; i < count; ++i)
+            samples[i] = filterRunStep<Filter, Wire> (samples[i], m, filterShare, trim, driveShare);
+        return;
+    }
+
+    const auto* at = reinterpret_cast<const char*> (settings.steps);
+    for (int i = 0; i < count; i += 2, at += settings.stride)
+    {
+        const auto& m = settingsOf<Filter> (*reinterpret_cast<const FilterStep*> (at));
+        samples[i] = filterRunStep<Filter, Wire> (samples[i], m, filterShare, trim, driveShare);
+        samples[i + 1] = filterRunStep<Filter, Wire> (samples[i + 1], m, filterShare, trim, driveShare);
+    }
+}
+
 template <int Drive, int Filter>
 void StereoChain::processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                                        float filterMix, float amount, const MultiModeFilter& settings) noexcept
+                                        float filterMix, float amount, const RunSettings& settings) noexcept
 {
-    // The steps of process() and drive() without a crossfade; a wire (Drive -1) gives x itself.
+    // The steps of process() and drive() without a crossfade.
     const Float4 trim (driveTrim), driveShare (driveMix), filterShare (filterMix);
-    auto driveStep = [&] (Float4 x)
-    {
-        const auto y = Drive < 0 ? x : driveModel (Drive, x, amount);
-        lastInput = x;
-        return x + (y * trim - x) * driveShare;
-    };
-    auto filterStep = [&] (Float4 x) { return x + (filterModel (Filter, x, settings) - x) * filterShare; };
 
     if constexpr (Drive < 0)
     {
         if (order == 1)
-            for (int i = 0; i < count; ++i)
-                samples[i] = driveStep (filterStep (samples[i]));
+            filterRun<Filter, 2> (samples, count, filterShare, trim, driveShare, settings);
         else
-            for (int i = 0; i < count; ++i)
-                samples[i] = filterStep (driveStep (samples[i]));
+            filterRun<Filter, 1> (samples, count, filterShare, trim, driveShare, settings);
     }
     else
     {
-        // The drive keeps no state but the fold's previous input, so it runs over the whole
-        // stretch on its own, two samples at a time; the filter runs sample by sample.
+        // The drive keeps no state but its latest input (and the fold's cosine of it), so it
+        // runs over the whole stretch on its own, two samples at a time.
         if (order == 1)
-            for (int i = 0; i < count; ++i)
-                samples[i] = filterStep (samples[i]);
+            filterRun<Filter, 0> (samples, count, filterShare, trim, driveShare, settings);
 
         int i = 0;
         for (; i + 2 <= count; i += 2)
@@ -169,11 +280,15 @@ void StereoChain::processRunWithModels (Float4* __restrict samples, int count, i
             samples[i + 1] = Float4::shuffle<2, 3, 2, 3> (driven);
         }
         for (; i < count; ++i)
-            samples[i] = driveStep (samples[i]);
+        {
+            const auto x = samples[i];
+            const auto y = driveModel (Drive, x, amount);
+            lastInput = x;
+            samples[i] = x + (y * trim - x) * driveShare;
+        }
 
         if (order != 1)
-            for (int k = 0; k < count; ++k)
-                samples[k] = filterStep (samples[k]);
+            filterRun<Filter, 0> (samples, count, filterShare, trim, driveShare, settings);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "dsp/Float4.h"
 #include "dsp/MultiModeFilter.h"
 
+#include <cstddef>
+
 namespace zelvane::dsp
 {
 /** The voice's drive and filter for both sides at once, in SIMD lanes (0 left, 1 right; 2 and 3
@@ -40,17 +42,56 @@ public:
     void processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix, float filterMix,
                      const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept;
 
+    /** The running filter model's settings for one host sample of a moving run. Only the
+        fields that model's samples read are filled in (see set). */
+    struct FilterStep
+    {
+        MultiModeFilter::Ladder ladder;
+        MultiModeFilter::Diode diode;
+        MultiModeFilter::State state;
+        MultiModeFilter::Phase phase;
+
+        /** Takes `model`'s coefficients from `coefficients` and its feedback from `feedback`
+            (the two may be one filter). An unknown model takes nothing. */
+        void set (int model, const MultiModeFilter& coefficients, const MultiModeFilter& feedback) noexcept;
+    };
+
+    /** processRun over host samples whose filter cutoff and resonance may differ: samples 2h and
+        2h + 1 take the running model's settings from the FilterStep at steps + h x stepStride
+        bytes (so the steps may sit inside larger per-host-sample records); filterLeft gives only
+        the model, and nothing else of it is read. count is even. */
+    void processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix, float filterMix,
+                     const DriveStage& driveLeft, const MultiModeFilter& filterLeft, const FilterStep* steps,
+                     std::ptrdiff_t stepStride) noexcept;
+
     /** The crossfades' weights, when the owner has them worked out (otherwise each is computed). */
     const EqualPowerFadeTable* fadeWeights = nullptr;
 
 private:
     Float4 crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) const noexcept;
+    /** Where a run's filter settings come from: the stage's own (stride 0, for the whole run) or
+        one FilterStep per host sample. */
+    struct RunSettings
+    {
+        const MultiModeFilter& stage;
+        const FilterStep* steps;
+        std::ptrdiff_t stride;
+    };
+    void processRunWithSettings (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
+                                 float filterMix, const DriveStage& driveLeft, const RunSettings& settings) noexcept;
     template <int Drive>
     void processRunWithDrive (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                              float filterMix, float amount, const MultiModeFilter& settings) noexcept;
+                              float filterMix, float amount, const RunSettings& settings) noexcept;
     template <int Drive, int Filter>
     void processRunWithModels (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
-                               float filterMix, float amount, const MultiModeFilter& settings) noexcept;
+                               float filterMix, float amount, const RunSettings& settings) noexcept;
+    template <int Filter, int Wire>
+    void filterRun (Float4* __restrict samples, int count, Float4 filterShare, Float4 trim, Float4 driveShare,
+                    const RunSettings& settings) noexcept;
+    template <int Filter, int Wire, typename Settings>
+    Float4 filterRunStep (Float4 x, const Settings& settings, Float4 filterShare, Float4 trim, Float4 driveShare) noexcept;
+    template <int Filter, typename Settings>
+    Float4 filterFixedModel (Float4 x, const Settings& settings) noexcept;
     /** driveModel of two samples at once (lanes: both sides of one, then of the next). */
     template <int Drive>
     Float4 driveTwoSamples (Float4 x, float amount) noexcept;

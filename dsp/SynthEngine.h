@@ -131,16 +131,24 @@ private:
         SourceFrame sources;
         SampleControls controls;
         float cutoff = 20000.0f, resonance = 0.0f, driveAmount = 1.0f;
+        /** The running filter model's settings at this host sample, filled in while the chain
+            runs a stretch in which the cutoff or resonance moves. */
+        StereoChain::FilterStep filter;
 
-        bool sameChainSettings (const HostStep& o) const noexcept
+        /** Everything but the filter's cutoff and resonance is the same. */
+        bool sameControls (const HostStep& o) const noexcept
         {
             const auto& c = controls;
             const auto& d = o.controls;
-            return exactlyEqual (cutoff, o.cutoff) && exactlyEqual (resonance, o.resonance)
-                && exactlyEqual (driveAmount, o.driveAmount) && exactlyEqual (c.osc1Gain, d.osc1Gain)
+            return exactlyEqual (driveAmount, o.driveAmount) && exactlyEqual (c.osc1Gain, d.osc1Gain)
                 && exactlyEqual (c.osc2Gain, d.osc2Gain) && exactlyEqual (c.subGain, d.subGain)
                 && exactlyEqual (c.noisePreGain, d.noisePreGain) && exactlyEqual (c.driveTrim, d.driveTrim)
                 && exactlyEqual (c.driveMix, d.driveMix) && exactlyEqual (c.filterMix, d.filterMix);
+        }
+
+        bool sameChainSettings (const HostStep& o) const noexcept
+        {
+            return exactlyEqual (cutoff, o.cutoff) && exactlyEqual (resonance, o.resonance) && sameControls (o);
         }
     };
 
@@ -173,6 +181,11 @@ private:
     void renderSources (int numHostSamples);
     /** A host step's drive amount, cutoff and resonance into the stages the chain runs. */
     void applyChainSettings (const HostStep& step) noexcept;
+    /** applyChainSettings of host steps [first, end) of a stretch without a crossfade, whose
+        controls other than cutoff and resonance are those of the step before: each step's
+        filter settings go into its FilterStep, and the stages end as the calls one by one
+        would leave them. */
+    void applyMovingFilterSettings (int first, int end) noexcept;
     /** The chunk's oversampled voice from its host steps and the sources' samples. */
     void renderVoice (float* upLeft, float* upRight, int numHostSamples, const ChunkSettings& settings);
     /** The mix and the 2x DC blocker of laneSamples[first, first + count), in place. */

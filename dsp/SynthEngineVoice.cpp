@@ -363,11 +363,16 @@ void SynthEngine::renderVoice (float* upLeft, float* upRight, int numHostSamples
             continue;
         }
 
-        // Otherwise every host sample with the same settings in one go (their settings would
-        // change nothing in the stages).
+        // Otherwise every host sample with the same controls in one go. When only the filter's
+        // cutoff and resonance move, each host sample's filter settings are worked out first and
+        // the run reads them; else the stages' own hold for the whole run.
         auto end = i + 1;
         while (end < numHostSamples && hostSteps[(size_t) end].sameChainSettings (step))
             ++end;
+        const auto filterMoves = end < numHostSamples && hostSteps[(size_t) end].sameControls (step);
+        if (filterMoves)
+            while (end < numHostSamples && hostSteps[(size_t) end].sameControls (step))
+                ++end;
 
         const auto first = 2 * i, count = 2 * (end - i);
         auto* samples = laneSamples.data() + first;
@@ -376,8 +381,18 @@ void SynthEngine::renderVoice (float* upLeft, float* upRight, int numHostSamples
         else
             mixSources<false> (first, count, step.controls);
 
-        stereoChain.processRun (samples, count, drivePosition, step.controls.driveTrim, step.controls.driveMix,
-                                step.controls.filterMix, driveL, filterL);
+        if (filterMoves)
+        {
+            applyMovingFilterSettings (i, end);
+            stereoChain.processRun (samples, count, drivePosition, step.controls.driveTrim, step.controls.driveMix,
+                                    step.controls.filterMix, driveL, filterL, &hostSteps[(size_t) i].filter,
+                                    (std::ptrdiff_t) sizeof (HostStep));
+        }
+        else
+        {
+            stereoChain.processRun (samples, count, drivePosition, step.controls.driveTrim, step.controls.driveMix,
+                                    step.controls.filterMix, driveL, filterL);
+        }
 
         float subPre, subPost;
         subRoutingGains (subRouting, subPre, subPost);
@@ -460,6 +475,37 @@ void SynthEngine::applyChainSettings (const HostStep& step) noexcept
         twinFilterR.copyCoefficientsFrom (cutoffCoefficients);
         setFilterResonance (twinFilterL, step.resonance);
         setFilterResonance (twinFilterR, step.resonance);
+    }
+}
+
+void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
+{
+    // applyChainSettings without a drive-position fade, except that the stages' coefficients are
+    // mirrored once at the end: cutoffCoefficients only changes when the stages copy it, so one
+    // copy after the last change leaves them where a copy at every change would.
+    const auto model = filterL.model;
+    const auto phaserRuns = filterL.isRunning (filterPhase);
+    auto changed = false;
+
+    hostSteps[(size_t) first].filter.set (model, filterL, filterL);
+    for (int i = first + 1; i < end; ++i)
+    {
+        auto& step = hostSteps[(size_t) i];
+        const auto cutoff = step.cutoff;
+        if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
+            && cutoffCoefficients.setCutoff (cutoff, phaserRuns))
+            changed = true;
+        lastCutoff = cutoff;
+        lastPhaserRuns = phaserRuns;
+        setFilterResonance (filterL, step.resonance);
+        setFilterResonance (filterR, step.resonance);
+        step.filter.set (model, cutoffCoefficients, filterL);
+    }
+
+    if (changed)
+    {
+        filterL.copyCoefficientsFrom (cutoffCoefficients);
+        filterR.copyCoefficientsFrom (cutoffCoefficients);
     }
 }
 

@@ -48,13 +48,18 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
         StereoChain chain;
         chain.take (laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
 
-        // The single stages, sample by sample; the cutoff moves every second sample.
+        // The single stages, sample by sample; the cutoff moves every second sample (one host
+        // sample), and the resonance drops to half and to none now and then.
         auto cutoffAt = [] (std::size_t n) { return 300.0f + 2000.0f * (float) ((n / 2) % 350) / 350.0f; };
+        auto resonanceAt = [&c] (std::size_t n) { return (n / 2) % 7 == 0 ? 0.0f : (n / 2) % 5 == 0 ? 0.5f * c.resonance : c.resonance; };
         std::vector<float> expected[2] { std::vector<float> (left.size()), std::vector<float> (left.size()) };
         for (std::size_t n = 0; n < left.size(); ++n)
         {
             for (auto* f : { &filters[0], &filters[1] })
+            {
                 f->setCutoff (cutoffAt (n));
+                f->setResonance (resonanceAt (n));
+            }
             if (n == 1500) // model changes: both curves and both filters cross-fade
                 for (int side = 0; side < 2; ++side)
                 {
@@ -72,12 +77,25 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
         }
 
         // The chain: the crossfade sample by sample, elsewhere the fixed-model run for one or
-        // two samples of one cutoff, taking turns with single samples.
+        // two samples of one cutoff, or for two to five host samples of moving cutoff and
+        // resonance read from per-host-sample records (the steps sit among other fields, as in
+        // the engine's), taking turns with single samples.
+        struct Record
+        {
+            float before = 0.0f;
+            StereoChain::FilterStep filter;
+            int after = 0;
+        };
+        Record records[5];
+        Float4 got[10];
         int mismatches = 0;
         for (std::size_t n = 0; n < left.size() && mismatches < 5;)
         {
             for (auto* f : { &laneFilters[0], &laneFilters[1] })
+            {
                 f->setCutoff (cutoffAt (n));
+                f->setResonance (resonanceAt (n));
+            }
             if (n == 1500)
                 for (int side = 0; side < 2; ++side)
                 {
@@ -85,12 +103,31 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
                     laneFilters[side].setModel (c.nextFilterModel);
                 }
 
-            Float4 got[2] { Float4 (left[n], right[n], left[n], right[n]) };
+            for (std::size_t k = 0; k < 10 && n + k < left.size(); ++k)
+                got[k] = Float4 (left[n + k], right[n + k], left[n + k], right[n + k]);
             std::size_t length = 1;
             const bool fading = laneDrives[0].fadeRemaining > 0 || laneFilters[0].fadeRemaining > 0;
-            if (! fading && n % 2 == 0 && n + 1 < left.size() && n + 1 != 1500 && (n / 2) % 3 != 0)
+            const auto hostSamples = 2 + (n / 2) % 4;
+            if (! fading && n % 2 == 0 && (n / 2) % 3 == 0 && n + 2 * hostSamples <= left.size()
+                && (n >= 1500 || n + 2 * hostSamples <= 1500))
             {
-                got[1] = Float4 (left[n + 1], right[n + 1], left[n + 1], right[n + 1]);
+                // The stages are set host sample by host sample, as an owner filling the records
+                // would leave them.
+                for (std::size_t h = 0; h < hostSamples; ++h)
+                {
+                    for (auto* f : { &laneFilters[0], &laneFilters[1] })
+                    {
+                        f->setCutoff (cutoffAt (n + 2 * h));
+                        f->setResonance (resonanceAt (n + 2 * h));
+                    }
+                    records[h].filter.set (laneFilters[0].model, laneFilters[0], laneFilters[0]);
+                }
+                length = 2 * hostSamples;
+                chain.processRun (got, (int) length, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0],
+                                  &records[0].filter, (std::ptrdiff_t) sizeof (Record));
+            }
+            else if (! fading && n % 2 == 0 && n + 1 < left.size() && n + 1 != 1500 && (n / 2) % 3 != 0)
+            {
                 length = 2;
                 chain.processRun (got, 2, c.order, 0.8f, 0.9f, 0.95f, laneDrives[0], laneFilters[0]);
             }
