@@ -21,6 +21,21 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
     post = routing == 1 ? 1.0f : 0.0f;
 }
 
+/** One bit per destination that an active slot feeds from a source moving within a chunk (the
+    LFO or a DCW envelope). */
+std::uint32_t movingDestinations (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active) noexcept
+{
+    static_assert (numModDestinations <= 32);
+    std::uint32_t bits = 0;
+    for (int k = 0; k < active.count; ++k)
+    {
+        const auto& slot = slots[active.index[k]];
+        const bool movingSource = slot.source == sourceLfo1 || slot.source == sourceDcwEnvOsc1 || slot.source == sourceDcwEnvOsc2;
+        if (movingSource && slot.destination > 0 && slot.destination < numModDestinations)
+            bits |= 1u << slot.destination;
+    }
+    return bits;
+}
 } // namespace
 
 float SynthEngine::nextLfoValue() noexcept
@@ -138,9 +153,27 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     // When no smoother ramps, the pitch does not glide and no slot reads a source that moves
     // within the chunk, every control but the two envelopes' holds still for the whole chunk:
     // they are worked out in its first sample only (the later ones would repeat the same values).
-    const bool controlsHoldStill = ! smoothed.ramping && exactlyEqual ((targetNote - glideNote) * glideCoefficient, 0.0f)
-                                && ! activeSlots.readsSource[sourceLfo1] && ! activeSlots.readsSource[sourceDcwEnvOsc1]
+    const bool settled = ! smoothed.ramping && exactlyEqual ((targetNote - glideNote) * glideCoefficient, 0.0f);
+    const bool controlsHoldStill = settled && ! activeSlots.readsSource[sourceLfo1] && ! activeSlots.readsSource[sourceDcwEnvOsc1]
                                 && ! activeSlots.readsSource[sourceDcwEnvOsc2];
+
+    // Otherwise, when the rest is settled, only the controls that a moving source reaches change
+    // after the first sample; the others keep the values worked out then.
+    const auto moving = movingDestinations (slots, activeSlots);
+    auto reaches = [moving] (std::initializer_list<ModDestination> destinations)
+    {
+        for (auto d : destinations)
+            if ((moving & (1u << d)) != 0)
+                return true;
+        return false;
+    };
+    const bool pitchMoves = reaches ({ destPitch, destOsc2Detune, destOsc2DetuneHz });
+    const bool shapingMoves = reaches ({ destOsc1Dcw, destOsc2Dcw, destOsc1PulseWidth, destOsc2PulseWidth, destDrift, destSubDcw });
+    const bool gainsMove = reaches ({ destOsc1Level, destOsc2Level, destSubLevel });
+    const bool driveMoves = reaches ({ destDrive });
+    const bool filterMoves = reaches ({ destFilterEnv, destResonance });
+    const bool outputMoves = reaches ({ destOutput, destLfo1Rate, destLfo1Depth, destNoiseLevel });
+
     float envelopeSemitones = 0.0f, driveAmount = 1.0f, resonance = 0.0f, outputGain = 0.0f, noisePostGain = 0.0f;
 
     for (int i = 0; i < n; ++i)
@@ -167,6 +200,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         if (workOutControls)
         {
+            const bool all = i == 0 || ! settled;
             const auto wheel = smoothed[smModWheel];
             const auto pressure = smoothed[smAftertouch];
             const auto lfoDepth = smoothed[smLfoDepth];
@@ -184,71 +218,90 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             osc2PhaseMod = mod[destOsc2Phase];
 
             // Pitch
-            const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
-            const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
-            const auto frequency = noteFrequency (glideNote) * ratio;
-
-            const auto detuneCents = smoothed[smOsc2Detune];
-            const auto detuneHz = smoothed[smOsc2DetuneHz];
-            float osc2LeftHz, osc2RightHz;
-
-            if (settings.hzDetune)
+            if (all || pitchMoves)
             {
-                const auto h = detuneHz + mod[destOsc2DetuneHz];
-                osc2LeftHz = frequency + h;
-                osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
-            }
-            else
-            {
-                const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
-                osc2LeftHz = frequency * k;
-                osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
-            }
+                const auto bendAndMod = mod[destPitch] + smoothed[smPitchBend];
+                const auto ratio = exactlyEqual (bendAndMod, 0.0f) ? 1.0f : pitchRatio (bendAndMod / 12.0f);
+                const auto frequency = noteFrequency (glideNote) * ratio;
 
-            // The oscillators derive their increments from these (with drift).
-            sources.osc1Hz = frequency;
-            sources.osc2LeftHz = osc2LeftHz;
-            sources.osc2RightHz = osc2RightHz;
-            sources.subIncrement = 0.5f * frequency * inverseOversampledRate;
+                const auto detuneCents = smoothed[smOsc2Detune];
+                const auto detuneHz = smoothed[smOsc2DetuneHz];
+                float osc2LeftHz, osc2RightHz;
+
+                if (settings.hzDetune)
+                {
+                    const auto h = detuneHz + mod[destOsc2DetuneHz];
+                    osc2LeftHz = frequency + h;
+                    osc2RightHz = settings.wideStereo ? frequency - h : frequency + h;
+                }
+                else
+                {
+                    const auto k = detuneRatio ((detuneCents + mod[destOsc2Detune]) / 1200.0f);
+                    osc2LeftHz = frequency * k;
+                    osc2RightHz = settings.wideStereo ? frequency / k : frequency * k;
+                }
+
+                // The oscillators derive their increments from these (with drift).
+                sources.osc1Hz = frequency;
+                sources.osc2LeftHz = osc2LeftHz;
+                sources.osc2RightHz = osc2RightHz;
+                sources.subIncrement = 0.5f * frequency * inverseOversampledRate;
+            }
 
             // Oscillator shaping
-            const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
-            const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
-            const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
-            const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-            sources.dcw1 = dcw1;
-            sources.dcw2 = dcw2;
-            sources.width1 = width1;
-            sources.width2 = width2;
-            sources.drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
-            sources.subDcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+            if (all || shapingMoves)
+            {
+                const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
+                const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
+                const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
+                const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
+                sources.dcw1 = dcw1;
+                sources.dcw2 = dcw2;
+                sources.width1 = width1;
+                sources.width2 = width2;
+                sources.drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
+                sources.subDcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+            }
 
-            controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
-            controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
-            controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
+            if (all || gainsMove)
+            {
+                controls.osc1Gain = applyGainOffset (smoothed[smOsc1Level], mod[destOsc1Level]);
+                controls.osc2Gain = applyGainOffset (smoothed[smOsc2Level], mod[destOsc2Level]);
+                controls.subGain = applyGainOffset (smoothed[smSubLevel], mod[destSubLevel]);
+            }
 
             // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
-            const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
-            const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
-            const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
-            controls.driveTrim = smoothed[smDriveGain] * makeUp;
-            controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
-            controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
+            if (all || driveMoves)
+            {
+                const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
+                const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
+                const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
+                controls.driveTrim = smoothed[smDriveGain] * makeUp;
+                controls.driveMix = juce::jlimit (0.0f, 1.0f, smoothed[smDriveEnabled]);
+                controls.filterMix = juce::jlimit (0.0f, 1.0f, smoothed[smFilterEnabled]);
 
-            driveAmount = driveGainForDb (appliedDb);
+                driveAmount = driveGainForDb (appliedDb);
+            }
 
-            envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
-            resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
-            outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
+            if (all || filterMoves)
+            {
+                envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
+                resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
+            }
 
-            lfoRateMod = mod[destLfo1Rate];
-            lfoDepthMod = mod[destLfo1Depth];
+            if (all || outputMoves)
+            {
+                outputGain = applyGainOffset (smoothed[smOutputGain], mod[destOutput]);
 
-            // Noise: the routed share goes through drive and filter, the rest is added after them.
-            const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
-            const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
-            controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
-            noisePostGain = noiseRouting * noiseGain;
+                lfoRateMod = mod[destLfo1Rate];
+                lfoDepthMod = mod[destLfo1Depth];
+
+                // Noise: the routed share goes through drive and filter, the rest is added after them.
+                const auto noiseRouting = juce::jlimit (0.0f, 1.0f, smoothed[smNoiseRouting]);
+                const auto noiseGain = applyGainOffset (smoothed[smNoiseLevel], mod[destNoiseLevel]);
+                controls.noisePreGain = (1.0f - noiseRouting) * noiseGain;
+                noisePostGain = noiseRouting * noiseGain;
+            }
         }
 
         // The filter's cutoff; its coefficients are worked out as the chain runs.
