@@ -42,6 +42,26 @@ forcedinline Float4 keepFinite (Float4 y, std::initializer_list<Float4*> states)
     return Float4::select (finite, y, Float4 (0.0f));
 }
 
+/** The fold's output from its scaled input u, the step from the previous one and both cosines:
+    the difference quotient of the cosine, or where the inputs (nearly) match the sine itself
+    (rare: the signal standing still). */
+forcedinline Float4 foldOutput (Float4 u, Float4 difference, Float4 cosU1, Float4 cosU) noexcept
+{
+    auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
+
+    const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);
+    if (const auto bits = close.maskBits(); bits != 0)
+    {
+        float out[4], in[4];
+        y.store (out);
+        u.store (in);
+        for (int lane = 0; lane < 4; ++lane)
+            if (((bits >> lane) & 1) != 0)
+                out[lane] = drivecurve::foldOutputLevel * std::sin (in[lane]);
+        y = Float4::load (out);
+    }
+    return y;
+}
 } // namespace
 
 forcedinline Float4 StereoChain::crossfade (Float4 outgoing, Float4 incoming, int remaining, int length) const noexcept
@@ -320,21 +340,7 @@ forcedinline Float4 StereoChain::driveTwoSamples (Float4 x, float amount) noexce
         foldArgument = Float4::shuffle<2, 3, 2, 3> (u);
         foldCosine = Float4::shuffle<2, 3, 2, 3> (cosU);
         foldMemoryValid = true;
-        auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
-
-        // Equal inputs take the sine itself (rare: the signal standing still).
-        const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);
-        if (const auto bits = close.maskBits(); bits != 0)
-        {
-            float out[4], in[4];
-            y.store (out);
-            u.store (in);
-            for (int lane = 0; lane < 4; ++lane)
-                if (((bits >> lane) & 1) != 0)
-                    out[lane] = drivecurve::foldOutputLevel * std::sin (in[lane]);
-            y = Float4::load (out);
-        }
-        return y;
+        return foldOutput (u, difference, cosU1, cosU);
     }
 
     return driveModel (Drive, x, amount);
@@ -397,21 +403,7 @@ forcedinline Float4 StereoChain::driveModel (int model, Float4 x, float amount) 
             foldArgument = u;
             foldCosine = cosU;
             foldMemoryValid = true;
-            auto y = Float4 (drivecurve::foldOutputLevel) * (cosU1 - cosU) / difference;
-
-            // Equal inputs take the sine itself (rare: the signal standing still).
-            const auto close = Float4::abs (difference) < Float4 (drivecurve::foldEqualInputLimit);
-            if (const auto bits = close.maskBits(); bits != 0)
-            {
-                float out[4], in[4];
-                y.store (out);
-                u.store (in);
-                for (int lane = 0; lane < 4; ++lane)
-                    if (((bits >> lane) & 1) != 0)
-                        out[lane] = drivecurve::foldOutputLevel * std::sin (in[lane]);
-                y = Float4::load (out);
-            }
-            return y;
+            return foldOutput (u, difference, cosU1, cosU);
         }
 
         default:
