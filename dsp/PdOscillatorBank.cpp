@@ -339,6 +339,42 @@ Float4 PdOscillatorBank::nextSamples() noexcept
     return stepLanes();
 }
 
+PdOscillatorBank::RunningState PdOscillatorBank::takeRunningState() const noexcept
+{
+    RunningState run;
+#if ZELVANE_FLOAT4_SSE2
+    run.rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
+    run.rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
+#else
+    run.rng = driftRng;
+#endif
+    run.drift = driftState;
+    run.phase = phase;
+    run.correction = pendingSyncCorrection;
+    run.dcw = effectiveDcw;
+    run.start = lastStart;
+    run.step = lastIncrement;
+    run.wraps = wrapped;
+    return run;
+}
+
+void PdOscillatorBank::keepRunningState (const RunningState& run) noexcept
+{
+#if ZELVANE_FLOAT4_SSE2
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), run.rngFirst);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, run.rngSecond);
+#else
+    driftRng = run.rng;
+#endif
+    driftState = run.drift;
+    phase = run.phase;
+    pendingSyncCorrection = run.correction;
+    effectiveDcw = run.dcw;
+    lastStart = run.start;
+    lastIncrement = run.step;
+    wrapped = run.wraps;
+}
+
 template <int Shape>
 void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) noexcept
 {
@@ -350,16 +386,8 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     const auto& c = pdLaneConstants;
 #if ZELVANE_FLOAT4_SSE2
     const DriftNoise noiseMaker;
-    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
-    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
-#else
-    auto rng = driftRng;
 #endif
-    auto drift = driftState;
-    auto atPhase = phase;
-    auto correction = pendingSyncCorrection;
-    auto dcw = effectiveDcw;
-    auto start = lastStart, step = lastIncrement, wraps = wrapped;
+    auto run = takeRunningState();
     auto& env1 = dcwEnv[oscillator1];
     auto& env2 = dcwEnv[oscillator2];
     WaveSetups setups { corner, slopeBelow, slopeAbove, narrowing, resonance };
@@ -374,11 +402,11 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
             if (drifting)
             {
 #if ZELVANE_FLOAT4_SSE2
-                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+                const auto noise = noiseMaker.next (run.rngFirst, run.rngSecond);
 #else
-                const auto noise = nextDriftNoise (rng);
+                const auto noise = nextDriftNoise (run.rng);
 #endif
-                s = s * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
+                s = s * driftFactorOf (noise, run.drift, noiseGain, smoothing, driftAmountOf, one);
             }
             return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
         }();
@@ -388,38 +416,26 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
         const auto e2 = env2.getNextSample();
         const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * dcwDepth, Float4 (0.0f), Float4 (1.0f));
         const auto limit = Float4::clamp (Float4 (1.0f) - fastmath::lanes (c.limitSlope) * stepSize, Float4 (0.0f), Float4 (1.0f));
-        dcw = Float4::min (limit, envelopeDcw);
+        run.dcw = Float4::min (limit, envelopeDcw);
 
-        if (! setupsMade || Float4::equal (dcw, setupsMadeFor).maskBits() != 0xf)
+        if (! setupsMade || Float4::equal (run.dcw, setupsMadeFor).maskBits() != 0xf)
         {
-            setups = setupsFor<Shape> (dcw);
-            setupsMadeFor = dcw;
+            setups = setupsFor<Shape> (run.dcw);
+            setupsMadeFor = run.dcw;
             setupsMade = true;
         }
 
-        out[i] = waveOfShape (Shape, setups, atPhase) * loudness + correction;
-        correction = Float4 (0.0f);
+        out[i] = waveOfShape (Shape, setups, run.phase) * loudness + run.correction;
+        run.correction = Float4 (0.0f);
 
-        start = atPhase;
-        step = increment;
-        const auto advanced = atPhase + increment;
-        wraps = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
-        atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
+        run.start = run.phase;
+        run.step = increment;
+        const auto advanced = run.phase + increment;
+        run.wraps = (Float4 (1.0f) <= advanced) | (advanced < Float4 (0.0f));
+        run.phase = run.wraps.maskBits() == 0 ? advanced : Float4::select (run.wraps, wrapPhase (advanced), advanced);
     }
 
-#if ZELVANE_FLOAT4_SSE2
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
-#else
-    driftRng = rng;
-#endif
-    driftState = drift;
-    phase = atPhase;
-    pendingSyncCorrection = correction;
-    effectiveDcw = dcw;
-    lastStart = start;
-    lastIncrement = step;
-    wrapped = wraps;
+    keepRunningState (run);
     corner = setups.corner;
     slopeBelow = setups.slopeBelow;
     slopeAbove = setups.slopeAbove;
@@ -500,16 +516,15 @@ void PdOscillatorBank::renderHostSamples (Float4* __restrict out, const Settings
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-void PdOscillatorBank::restartSyncedLanes (Float4& atPhase, Float4 increment, Float4 wraps, Float4 start, Float4 step,
-                                           Float4 dcw, LaneSync (&sync)[numLanes]) noexcept
+void PdOscillatorBank::restartSyncedLanes (RunningState& run, Float4 increment, LaneSync (&sync)[numLanes]) noexcept
 {
-    phase = atPhase;
-    wrapped = wraps;
-    lastStart = start;
-    lastIncrement = step;
-    effectiveDcw = dcw;
+    phase = run.phase;
+    wrapped = run.wraps;
+    lastStart = run.start;
+    lastIncrement = run.step;
+    effectiveDcw = run.dcw;
     applySync (increment, sync);
-    atPhase = phase;
+    run.phase = phase;
 }
 
 void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, const Settings* settings,
@@ -529,16 +544,8 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
 
 #if ZELVANE_FLOAT4_SSE2
     const DriftNoise noiseMaker;
-    auto rngFirst = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()));
-    auto rngSecond = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (driftRng.data()) + 1);
-#else
-    auto rng = driftRng;
 #endif
-    auto drift = driftState;
-    auto atPhase = phase;
-    auto correction = pendingSyncCorrection;
-    auto dcw = effectiveDcw;
-    auto start = lastStart, step = lastIncrement, wraps = wrapped;
+    auto run = takeRunningState();
 
     // Set-ups in the pass's lane order: a pair's left and right of the first sample, then of the second.
     WaveSetups setups1 {}, setups2 {};
@@ -569,26 +576,26 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             if (drifting)
             {
 #if ZELVANE_FLOAT4_SSE2
-                const auto noise = noiseMaker.next (rngFirst, rngSecond);
+                const auto noise = noiseMaker.next (run.rngFirst, run.rngSecond);
 #else
-                const auto noise = nextDriftNoise (rng);
+                const auto noise = nextDriftNoise (run.rng);
 #endif
-                increment = increment * driftFactorOf (noise, drift, noiseGain, smoothing, driftAmountOf, one);
+                increment = increment * driftFactorOf (noise, run.drift, noiseGain, smoothing, driftAmountOf, one);
             }
             increment = Float4::select (Float4::isFinite (increment), increment, zero);
             const auto stepSize = Float4::abs (increment);
 
             // Where each lane ends this sample, which also tells whether oscillator 1 wraps here.
-            auto advanced = atPhase + increment;
+            auto advanced = run.phase + increment;
             auto wrapsHere = (one <= advanced) | (advanced < zero);
             bool syncs = false;
             if (sync1 || sync2)
             {
-                syncs = (sync1 && (wraps.maskBits() & 0xc) != 0) || (sync2 && (wrapsHere.maskBits() & 0x3) != 0);
+                syncs = (sync1 && (run.wraps.maskBits() & 0xc) != 0) || (sync2 && (wrapsHere.maskBits() & 0x3) != 0);
                 if (syncs)
                 {
-                    restartSyncedLanes (atPhase, increment, wraps, start, step, dcw, sync);
-                    advanced = atPhase + increment;
+                    restartSyncedLanes (run, increment, sync);
+                    advanced = run.phase + increment;
                     wrapsHere = (one <= advanced) | (advanced < zero);
                 }
             }
@@ -597,25 +604,25 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             const auto e2 = env2.getNextSample();
             const auto envelopeDcw = Float4::clamp (Float4 (e1, e1, e2, e2) * depth, zero, one);
             const auto limit = Float4::clamp (one - fastmath::lanes (c.limitSlope) * stepSize, zero, one);
-            dcw = Float4::min (limit, envelopeDcw);
+            run.dcw = Float4::min (limit, envelopeDcw);
 
-            phases[k] = atPhase;
-            dcws[k] = dcw;
-            added[k] = correction;
-            correction = zero;
+            phases[k] = run.phase;
+            dcws[k] = run.dcw;
+            added[k] = run.correction;
+            run.correction = zero;
             if (syncs)
             {
                 corrections[k] = syncCorrectionOf (sync);
-                correction = corrections[k].next;
+                run.correction = corrections[k].next;
                 restarted[k] = true;
                 for (auto& lane : sync)
                     lane = {};
             }
 
-            start = atPhase;
-            step = increment;
-            wraps = wrapsHere;
-            atPhase = wraps.maskBits() == 0 ? advanced : Float4::select (wraps, wrapPhase (advanced), advanced);
+            run.start = run.phase;
+            run.step = increment;
+            run.wraps = wrapsHere;
+            run.phase = run.wraps.maskBits() == 0 ? advanced : Float4::select (run.wraps, wrapPhase (advanced), advanced);
         };
 
         stepSample (0);
@@ -653,19 +660,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
         }
     }
 
-#if ZELVANE_FLOAT4_SSE2
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()), rngFirst);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (driftRng.data()) + 1, rngSecond);
-#else
-    driftRng = rng;
-#endif
-    driftState = drift;
-    phase = atPhase;
-    pendingSyncCorrection = correction;
-    effectiveDcw = dcw;
-    lastStart = start;
-    lastIncrement = step;
-    wrapped = wraps;
+    keepRunningState (run);
     setupsValid = false; // the members' set-ups were not kept up to date
 }
 } // namespace zelvane::dsp

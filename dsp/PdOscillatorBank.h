@@ -149,6 +149,20 @@ private:
     SyncCorrection syncCorrectionOf (const LaneSync (&sync)[numLanes]) const noexcept;
     void advancePhases (Float4 increment) noexcept;
 
+    /** The running state a render loop keeps in locals: taken from the members at its start and
+        handed back at its end. */
+    struct RunningState
+    {
+#if ZELVANE_FLOAT4_SSE2
+        __m128i rngFirst, rngSecond; ///< the four drift generators, two in each
+#else
+        std::array<std::uint64_t, numLanes> rng;
+#endif
+        Float4 drift, phase, correction, dcw, start, step, wraps;
+    };
+    RunningState takeRunningState() const noexcept;
+    void keepRunningState (const RunningState& run) noexcept;
+
     template <int Shape>
     void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
 
@@ -159,8 +173,7 @@ private:
     void renderInPairs (Float4* __restrict out, int numSamples, const Settings* settings, std::ptrdiff_t stride) noexcept;
 
     /** applySync out of line, on the state handed in: the rare path of renderInPairs. */
-    void restartSyncedLanes (Float4& atPhase, Float4 increment, Float4 wraps, Float4 start, Float4 step, Float4 dcw,
-                             LaneSync (&sync)[numLanes]) noexcept;
+    void restartSyncedLanes (RunningState& run, Float4 increment, LaneSync (&sync)[numLanes]) noexcept;
 
     void applySettings (const Settings& s) noexcept
     {
