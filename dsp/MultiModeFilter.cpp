@@ -55,6 +55,11 @@ float clampFilterCutoff (float cutoffHz, double sampleRate) noexcept
     return cutoffHz >= minCutoffHz ? cutoffHz : minCutoffHz;
 }
 
+float diodeLowCoefficient (double sampleRate) noexcept
+{
+    return static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / sampleRate, 0.0, 1.0));
+}
+
 std::array<float, numPhaserStages> phaserCornerFrequencies (float centreHz, double sampleRate) noexcept
 {
     const float centre = clampFilterCutoff (centreHz, sampleRate);
@@ -133,7 +138,7 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
                       : prewarpedGain (clampFilterCutoff (cutoffHz, diode.sampleRate), diode.sampleRate);
         // The low cut follows the rate alone.
         if (! exactlyEqual (cachedRates[filterDiode], diode.sampleRate))
-            diode.lowCoefficient = static_cast<float> (std::clamp (diodeLowCornerRadiansPerSecond / diode.sampleRate, 0.0, 1.0));
+            diode.lowCoefficient = diodeLowCoefficient (diode.sampleRate);
 
         state.g = exactlyEqual (state.sampleRate, ladder.sampleRate)
                       ? ladder.g
@@ -175,6 +180,27 @@ bool MultiModeFilter::setCutoff (float cutoffHz, bool includePhaser) noexcept
     }
 
     return changed;
+}
+
+void MultiModeFilter::gainsForCutoffs (const float (&cutoffsHz)[4], double sampleRate, OnePoleGains (&gains)[4]) noexcept
+{
+    // prewarpedGain and OnePoleGains::forGain, four at a time, with the same roundings.
+    float fractions[4];
+    for (size_t k = 0; k < 4; ++k)
+        fractions[k] = static_cast<float> (static_cast<double> (clampFilterCutoff (cutoffsHz[k], sampleRate)) / sampleRate);
+
+    const auto g = tanPi (Float4::load (fractions));
+    const auto onePlusG = Float4 (1.0f) + g;
+    const auto bigG = g / onePlusG;
+    const auto bigGSquared = bigG * bigG;
+
+    float columns[4][4];
+    bigG.store (columns[0]);
+    (Float4 (1.0f) / onePlusG).store (columns[1]);
+    bigGSquared.store (columns[2]);
+    (bigGSquared * bigG).store (columns[3]);
+    for (size_t k = 0; k < 4; ++k)
+        gains[k] = { columns[0][k], columns[1][k], columns[2][k], columns[3][k] };
 }
 
 void MultiModeFilter::applyResonance (float q) noexcept

@@ -31,6 +31,9 @@ inline constexpr float diodeNegativeKnee = 0.85f; ///< the diode's feedback satu
 inline constexpr float stateOutputTrim = 0.85f;
 } // namespace filtercurve
 
+/** The diode model's 30 Hz low-state coefficient at `sampleRate`. Pure. */
+float diodeLowCoefficient (double sampleRate) noexcept;
+
 /** Number of first-order all-pass sections of the "phase" model. */
 inline constexpr int numPhaserStages = 6;
 
@@ -147,6 +150,17 @@ public:
             return { bigG, 1.0f / (1.0f + g), bigG * bigG, bigG * bigG * bigG };
         }
     };
+
+    /** The gains setCutoff gives the ladder, diode and state models (at `sampleRate`) for each of
+        four finite cutoffs in Hz, worked out four at a time. Pure. */
+    static void gainsForCutoffs (const float (&cutoffsHz)[4], double sampleRate, OnePoleGains (&gains)[4]) noexcept;
+
+    /** True when the ladder, diode and state models run at one rate, so one cutoff gives them
+        the same gains. */
+    bool fourPoleModelsShareRate() const noexcept
+    {
+        return exactlyEqual (diode.sampleRate, ladder.sampleRate) && exactlyEqual (state.sampleRate, ladder.sampleRate);
+    }
 
     struct Ladder
     {

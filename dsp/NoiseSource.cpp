@@ -141,28 +141,50 @@ void fillNoisePair (NoiseSource& left, NoiseSource& right, float* leftOut, float
         }
         else if (left.colour == noisePink)
         {
-            Float4 b[7];
-            for (int k = 0; k < 7; ++k)
-                b[k] = Float4 (left.pink[k], right.pink[k], 0.0f, 0.0f);
+            // The seven filter states of both sides in four vectors, left and right side by side:
+            // (b0, b1), (b2, b3), (b4, b5) and (b6, unused). Each is summed in the scalar order.
+            // b5's "- w x 0.016898" is "+ w x -0.016898", the same bits.
+            auto pair = [&left, &right] (int first, int second)
+            {
+                return Float4 (left.pink[first], right.pink[first], left.pink[second], right.pink[second]);
+            };
+            auto b01 = pair (0, 1), b23 = pair (2, 3), b45 = pair (4, 5);
+            auto b6 = Float4 (left.pink[6], right.pink[6], 0.0f, 0.0f);
+            const Float4 decay01 (0.99886f, 0.99886f, 0.99332f, 0.99332f), gain01 (0.0555179f, 0.0555179f, 0.0750759f, 0.0750759f);
+            const Float4 decay23 (0.969f, 0.969f, 0.8665f, 0.8665f), gain23 (0.153852f, 0.153852f, 0.3104856f, 0.3104856f);
+            const Float4 decay45 (0.55f, 0.55f, -0.7616f, -0.7616f), gain45 (0.5329522f, 0.5329522f, -0.016898f, -0.016898f);
 
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto w = nextWhite();
-                b[0] = Float4 (0.99886f) * b[0] + w * Float4 (0.0555179f);
-                b[1] = Float4 (0.99332f) * b[1] + w * Float4 (0.0750759f);
-                b[2] = Float4 (0.969f) * b[2] + w * Float4 (0.153852f);
-                b[3] = Float4 (0.8665f) * b[3] + w * Float4 (0.3104856f);
-                b[4] = Float4 (0.55f) * b[4] + w * Float4 (0.5329522f);
-                b[5] = Float4 (-0.7616f) * b[5] - w * Float4 (0.016898f);
-                write (i, (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * Float4 (0.5362f)) * Float4 (pinkOutputGain));
-                b[6] = w * Float4 (0.115926f);
+                const auto w2 = Float4::lowHalves (w, w);
+                b01 = decay01 * b01 + w2 * gain01;
+                b23 = decay23 * b23 + w2 * gain23;
+                b45 = decay45 * b45 + w2 * gain45;
+                auto sum = b01 + Float4::highHalves (b01, b01);
+                sum = sum + b23;
+                sum = sum + Float4::highHalves (b23, b23);
+                sum = sum + b45;
+                sum = sum + Float4::highHalves (b45, b45);
+                sum = sum + b6;
+                write (i, (sum + w * Float4 (0.5362f)) * Float4 (pinkOutputGain));
+                b6 = w * Float4 (0.115926f);
             }
 
-            for (int k = 0; k < 7; ++k)
+            auto keep = [&left, &right] (Float4 b, int first, int second)
             {
-                left.pink[k] = b[k][0];
-                right.pink[k] = b[k][1];
-            }
+                left.pink[first] = b[0];
+                right.pink[first] = b[1];
+                if (second >= 0)
+                {
+                    left.pink[second] = b[2];
+                    right.pink[second] = b[3];
+                }
+            };
+            keep (b01, 0, 1);
+            keep (b23, 2, 3);
+            keep (b45, 4, 5);
+            keep (b6, 6, -1);
         }
         else
         {

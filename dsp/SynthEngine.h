@@ -186,6 +186,9 @@ private:
         filter settings go into its FilterStep, and the stages end as the calls one by one
         would leave them. */
     void applyMovingFilterSettings (int first, int end) noexcept;
+    /** applyMovingFilterSettings' steps [begin, end) for a running ladder, diode or state model,
+        finite cutoffs and one rate for the four-pole models. */
+    void applyMovingFourPoleSettings (int begin, int end) noexcept;
     /** The chunk's oversampled voice from its host steps and the sources' samples. */
     void renderVoice (float* upLeft, float* upRight, int numHostSamples, const ChunkSettings& settings);
     /** The mix and the 2x DC blocker of laneSamples[first, first + count), in place. */

@@ -538,9 +538,19 @@ void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
     // copy after the last change leaves them where a copy at every change would.
     const auto model = filterL.model;
     const auto phaserRuns = filterL.isRunning (filterPhase);
-    auto changed = false;
-
     hostSteps[(size_t) first].filter.set (model, filterL, filterL);
+
+    auto cutoffsFinite = true;
+    for (int i = first + 1; i < end; ++i)
+        cutoffsFinite = cutoffsFinite && std::isfinite (hostSteps[(size_t) i].cutoff);
+
+    if (cutoffsFinite && ! phaserRuns && model != filterPhase && cutoffCoefficients.fourPoleModelsShareRate())
+    {
+        applyMovingFourPoleSettings (first + 1, end);
+        return;
+    }
+
+    auto changed = false;
     for (int i = first + 1; i < end; ++i)
     {
         auto& step = hostSteps[(size_t) i];
@@ -557,6 +567,46 @@ void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
 
     if (changed)
     {
+        filterL.copyCoefficientsFrom (cutoffCoefficients);
+        filterR.copyCoefficientsFrom (cutoffCoefficients);
+    }
+}
+
+void SynthEngine::applyMovingFourPoleSettings (int begin, int end) noexcept
+{
+    // The running ladder, diode or state model needs only its gains for each step's cutoff:
+    // they are worked out four steps at a time, and cutoffCoefficients catches up once at the
+    // end (its four-pole gains for a cutoff are these, its phaser tangents wait as before).
+    const auto model = filterL.model;
+    const auto rate = cutoffCoefficients.ladder.sampleRate;
+    const auto lowCoefficient = diodeLowCoefficient (rate);
+    auto changed = false;
+
+    for (int i = begin; i < end; i += 4)
+    {
+        const auto n = std::min (4, end - i);
+        float cutoffs[4];
+        for (int k = 0; k < 4; ++k)
+            cutoffs[k] = hostSteps[(size_t) (i + std::min (k, n - 1))].cutoff;
+
+        MultiModeFilter::OnePoleGains gains[4];
+        MultiModeFilter::gainsForCutoffs (cutoffs, rate, gains);
+
+        for (int k = 0; k < n; ++k)
+        {
+            auto& step = hostSteps[(size_t) (i + k)];
+            changed = changed || ! exactlyEqual (step.cutoff, lastCutoff);
+            lastCutoff = step.cutoff;
+            setFilterResonance (filterL, step.resonance);
+            setFilterResonance (filterR, step.resonance);
+            step.filter.setFourPole (model, gains[k], lowCoefficient, filterL);
+        }
+    }
+    lastPhaserRuns = false;
+
+    if (changed)
+    {
+        cutoffCoefficients.setCutoff (lastCutoff, false);
         filterL.copyCoefficientsFrom (cutoffCoefficients);
         filterR.copyCoefficientsFrom (cutoffCoefficients);
     }

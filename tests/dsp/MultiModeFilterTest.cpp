@@ -132,6 +132,35 @@ TEST (MultiModeFilter, FullResonanceStaysFiniteAndBoundedAtEveryOversampledRate)
     }
 }
 
+TEST (MultiModeFilter, GainsForFourCutoffsAreSetCutoffsBitForBit)
+{
+    // Below the floor, across the band, at and above the 0.45 x rate ceiling.
+    const float cutoffs[] = { 0.0f, 5.0f, 20.0f, 20.5f, 440.0f, 1234.567f, 8000.0f, 19999.9f,
+                              20000.0f, 21599.0f, 39690.0f, 43000.0f, 1.0e9f, 73.3f, 3.0e4f, 96.0f };
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 8000.0 })
+        for (std::size_t first = 0; first < std::size (cutoffs); first += 4)
+        {
+            const float four[4] = { cutoffs[first], cutoffs[first + 1], cutoffs[first + 2], cutoffs[first + 3] };
+            MultiModeFilter::OnePoleGains gains[4];
+            MultiModeFilter::gainsForCutoffs (four, rate, gains);
+
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                MultiModeFilter filter;
+                filter.prepare (rate, 1);
+                filter.setCutoff (four[k]);
+                for (const auto* expected : { &filter.ladder.gains, &filter.diode.gains, &filter.state.gains })
+                {
+                    EXPECT_EQ (gains[k].bigG, expected->bigG) << four[k] << " Hz at " << rate;
+                    EXPECT_EQ (gains[k].inverseOnePlusG, expected->inverseOnePlusG) << four[k] << " Hz at " << rate;
+                    EXPECT_EQ (gains[k].bigGSquared, expected->bigGSquared) << four[k] << " Hz at " << rate;
+                    EXPECT_EQ (gains[k].bigGCubed, expected->bigGCubed) << four[k] << " Hz at " << rate;
+                }
+                EXPECT_EQ (diodeLowCoefficient (rate), filter.diode.lowCoefficient) << rate;
+            }
+        }
+}
+
 TEST (MultiModeFilter, ModelChangeRunsBothModelsThroughAnEqualPowerFade)
 {
     constexpr int fade = 480; // 5 ms at 96 kHz
