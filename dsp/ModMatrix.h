@@ -125,26 +125,55 @@ inline void evaluateModMatrix (const ModSlot (&slots)[numModSlots], const float 
         slotOutputs[i] = accumulateModSlot (slot, sourceValues, acc);
     }
 }
-/** The slots of a chunk that contribute, in slot order, found once per chunk. */
+/** True for the sources whose value moves from one host sample to the next within a chunk
+    even while every smoother is settled: the LFO and the two DCW envelopes. */
+inline bool modSourceMovesWithinChunk (int source) noexcept
+{
+    return source == sourceLfo1 || source == sourceDcwEnvOsc1 || source == sourceDcwEnvOsc2;
+}
+
+/** The slots of a chunk that contribute, in slot order, found once per chunk; and among them
+    the slots whose source moves within a chunk. */
 struct ActiveModSlots
 {
     int index[numModSlots] {};
     int count = 0;
     bool readsSource[numModSources] {}; ///< some active slot reads this source
+    int movingIndex[numModSlots] {};
+    int movingCount = 0;
+    /** No destination (the amp included) takes both a moving and a still slot, so the moving
+        slots can be worked out again on their own (evaluateMovingModSlots). */
+    bool movingApart = true;
 
     void find (const ModSlot (&slots)[numModSlots]) noexcept
     {
-        count = 0;
+        count = movingCount = 0;
         for (auto& reads : readsSource)
             reads = false;
 
+        // Per destination: bit 0 a still slot writes it, bit 1 a moving one (0 is the amp).
+        int writers[numModDestinations] {};
         for (int i = 0; i < numModSlots; ++i)
             if (isModSlotActive (slots[i]))
             {
                 index[count++] = i;
-                if (slots[i].source >= 0 && slots[i].source < numModSources)
-                    readsSource[slots[i].source] = true;
+                const auto source = slots[i].source;
+                const auto moving = modSourceMovesWithinChunk (source);
+                if (source >= 0 && source < numModSources)
+                    readsSource[source] = true;
+                if (moving)
+                    movingIndex[movingCount++] = i;
+
+                const auto destination = slots[i].destination;
+                if (destination == destAmp)
+                    writers[0] |= moving ? 2 : 1;
+                else if (destination > 0 && destination < numModDestinations)
+                    writers[destination] |= moving ? 2 : 1;
             }
+
+        movingApart = true;
+        for (auto w : writers)
+            movingApart = movingApart && w != 3;
     }
 };
 
@@ -166,6 +195,30 @@ inline void evaluateActiveModSlots (const ModSlot (&slots)[numModSlots], const A
     for (int k = 0; k < active.count; ++k)
     {
         const auto i = active.index[k];
+        slotOutputs[i] = accumulateModSlot (slots[i], sourceValues, acc);
+    }
+}
+
+/** evaluateActiveModSlots for the moving slots alone, for a later host sample of a chunk whose
+    still sources hold their values: with movingApart, the still slots' sums, amp factor and
+    outputs are those of the chunk's earlier evaluation, and only the moving slots' destinations
+    are summed again, in slot order. */
+inline void evaluateMovingModSlots (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active,
+                                    const float (&sourceValues)[numModSources], ModAccumulators& acc,
+                                    float (&slotOutputs)[numModSlots]) noexcept
+{
+    for (int k = 0; k < active.movingCount; ++k)
+    {
+        const auto destination = slots[active.movingIndex[k]].destination;
+        if (destination == destAmp)
+            acc.ampFactor = 1.0f;
+        else if (destination > 0 && destination < numModDestinations)
+            acc.sum[destination] = 0.0f;
+    }
+
+    for (int k = 0; k < active.movingCount; ++k)
+    {
+        const auto i = active.movingIndex[k];
         slotOutputs[i] = accumulateModSlot (slots[i], sourceValues, acc);
     }
 }

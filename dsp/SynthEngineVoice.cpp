@@ -30,8 +30,7 @@ std::uint32_t movingDestinations (const ModSlot (&slots)[numModSlots], const Act
     for (int k = 0; k < active.count; ++k)
     {
         const auto& slot = slots[active.index[k]];
-        const bool movingSource = slot.source == sourceLfo1 || slot.source == sourceDcwEnvOsc1 || slot.source == sourceDcwEnvOsc2;
-        if (movingSource && slot.destination > 0 && slot.destination < numModDestinations)
+        if (modSourceMovesWithinChunk (slot.source) && slot.destination > 0 && slot.destination < numModDestinations)
             bits |= 1u << slot.destination;
     }
     return bits;
@@ -213,7 +212,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             sourceValues[sourceDcwEnvOsc1] = dcwEnv1;
             sourceValues[sourceDcwEnvOsc2] = dcwEnv2;
 
-            evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
+            if (all || ! activeSlots.movingApart)
+                evaluateActiveModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
+            else
+                evaluateMovingModSlots (slots, activeSlots, sourceValues, mod, slotOutputs);
 
             osc2PhaseMod = mod[destOsc2Phase];
 

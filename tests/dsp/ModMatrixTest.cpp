@@ -108,15 +108,19 @@ TEST (ModMatrix, GainOffsets)
     EXPECT_NEAR (decibelsToGainWithFloor (-6.0f, -90.0f), 0.501187f, 1.0e-5f);
 }
 
-TEST (ModMatrix, ActiveSlotEvaluationMatchesTheFullMatrix)
+TEST (ModMatrix, ActiveAndMovingSlotEvaluationsMatchTheFullMatrix)
 {
     // Random slot sets (some off, some out of range, repeated destinations, both curves) and
-    // random source values: the per-chunk active-slot form gives the full matrix's bits.
+    // random source values: the per-chunk active-slot form gives the full matrix's bits. Within
+    // a "chunk" only the moving sources (LFO, DCW envelopes) change after the first sample; when
+    // the moving and still slots share no destination, working out the moving slots alone gives
+    // the full matrix's bits too.
     std::uint64_t rng = 0x1234;
     auto next = [&rng] (int range) { rng = lcg48 (rng); return (int) ((rng >> 16) % (std::uint64_t) range); };
     auto nextFloat = [&next] { return (float) next (20001) / 10000.0f - 1.0f; };
+    int splitChunks = 0;
 
-    for (int trial = 0; trial < 300; ++trial)
+    for (int trial = 0; trial < 600; ++trial)
     {
         ModSlot slots[numModSlots];
         for (auto& slot : slots)
@@ -129,26 +133,43 @@ TEST (ModMatrix, ActiveSlotEvaluationMatchesTheFullMatrix)
 
         ActiveModSlots active;
         active.find (slots);
-        ModAccumulators chunkAcc;
+        ModAccumulators chunkAcc, movingAcc;
         chunkAcc.clear();
-        float chunkOutputs[numModSlots] {};
+        movingAcc.clear();
+        float chunkOutputs[numModSlots] {}, movingOutputs[numModSlots] {};
+        const bool split = active.movingApart && active.movingCount > 0 && active.movingCount < active.count;
+        splitChunks += split ? 1 : 0;
 
+        float values[numModSources] {};
         for (int sample = 0; sample < 3; ++sample)
         {
-            float values[numModSources] {};
-            for (auto& v : values)
-                v = nextFloat();
+            for (int source = 0; source < numModSources; ++source)
+                if (sample == 0 || modSourceMovesWithinChunk (source))
+                    values[source] = nextFloat();
 
             ModAccumulators full;
             float fullOutputs[numModSlots] {};
             evaluateModMatrix (slots, values, full, fullOutputs);
             evaluateActiveModSlots (slots, active, values, chunkAcc, chunkOutputs);
+            if (sample == 0 || ! active.movingApart)
+                evaluateActiveModSlots (slots, active, values, movingAcc, movingOutputs);
+            else
+                evaluateMovingModSlots (slots, active, values, movingAcc, movingOutputs);
 
-            ASSERT_TRUE (exactlyEqual (full.ampFactor, chunkAcc.ampFactor)) << "trial " << trial;
-            for (int d = 0; d < numModDestinations; ++d)
-                ASSERT_TRUE (exactlyEqual (full[(ModDestination) d], chunkAcc[(ModDestination) d])) << "trial " << trial << " destination " << d;
+            for (const auto* acc : { &chunkAcc, &movingAcc })
+            {
+                ASSERT_TRUE (exactlyEqual (full.ampFactor, acc->ampFactor)) << "trial " << trial;
+                for (int d = 0; d < numModDestinations; ++d)
+                    ASSERT_TRUE (exactlyEqual (full[(ModDestination) d], (*acc)[(ModDestination) d])) << "trial " << trial << " destination " << d;
+            }
             for (int s = 0; s < numModSlots; ++s)
+            {
                 ASSERT_TRUE (exactlyEqual (fullOutputs[s], chunkOutputs[s])) << "trial " << trial << " slot " << s;
+                ASSERT_TRUE (exactlyEqual (fullOutputs[s], movingOutputs[s])) << "trial " << trial << " slot " << s;
+            }
         }
     }
+
+    // The draw must reach the moving-alone form with still slots beside it.
+    EXPECT_GT (splitChunks, 30);
 }

@@ -168,43 +168,53 @@ TEST (EngineControls, ReportedLatencyIsTheDelayTheVoiceHas)
 TEST (EngineControls, ControlsTheLfoReachesMoveAsWhenEverythingIsWorkedOutEachSample)
 {
     // With nothing else moving, the voice works out after a chunk's first sample only the
-    // controls a moving source reaches. A twin whose pulse width (which a saw ignores) ramps all
-    // the time works every control out every sample; the two must sound the same, whatever the
-    // LFO is routed to.
-    const int destinations[] = { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20 };
-    for (const auto destination : destinations)
-    {
-        ZelvaneAudioProcessor settled, ramping;
-        for (auto* p : { &settled, &ramping })
+    // controls a moving source reaches, and of the matrix only the slots a moving source feeds.
+    // A twin whose pulse width (which a saw ignores) ramps all the time works every control and
+    // slot out every sample; the two must sound the same, whatever the LFO is routed to, beside
+    // a still slot (velocity) on no destination, on the LFO's own one or on the amp.
+    const int destinations[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 };
+    enum StillSlot { noStillSlot, stillOnSameDestination, stillOnAmp };
+    for (const auto still : { noStillSlot, stillOnSameDestination, stillOnAmp })
+        for (const auto destination : destinations)
         {
-            prepareProcessor (*p, rate, 256);
-            setParameter (*p, "osc2Level", -6.0f);
-            setParameter (*p, "subLevel", -12.0f);
-            setParameter (*p, "noiseLevel", -30.0f);
-            setParameter (*p, "drive", 6.0f);
-            setParameter (*p, "filterCutoff", 2000.0f);
-            setParameter (*p, "filterReso", 0.3f);
-            setParameter (*p, "filterEnvAmount", 12.0f);
-            setParameter (*p, "osc1DcwDepth", 0.5f);
-            setParameter (*p, "lfo1Rate", 7.0f);
-            setParameter (*p, "lfo1Depth", 0.8f);
-            setParameter (*p, "mod2Source", 5.0f); // lfo 1
-            setParameter (*p, "mod2Dest", (float) destination);
-            setParameter (*p, "mod2Amount", 0.3f);
-        }
+            ZelvaneAudioProcessor settled, ramping;
+            for (auto* p : { &settled, &ramping })
+            {
+                prepareProcessor (*p, rate, 256);
+                setParameter (*p, "osc2Level", -6.0f);
+                setParameter (*p, "subLevel", -12.0f);
+                setParameter (*p, "noiseLevel", -30.0f);
+                setParameter (*p, "drive", 6.0f);
+                setParameter (*p, "filterCutoff", 2000.0f);
+                setParameter (*p, "filterReso", 0.3f);
+                setParameter (*p, "filterEnvAmount", 12.0f);
+                setParameter (*p, "osc1DcwDepth", 0.5f);
+                setParameter (*p, "lfo1Rate", 7.0f);
+                setParameter (*p, "lfo1Depth", 0.8f);
+                setParameter (*p, "mod2Source", 5.0f); // lfo 1
+                setParameter (*p, "mod2Dest", (float) destination);
+                setParameter (*p, "mod2Amount", 0.3f);
+                if (still != noStillSlot)
+                {
+                    setParameter (*p, "mod1Source", 1.0f); // velocity
+                    setParameter (*p, "mod1Dest", still == stillOnAmp ? 3.0f : (float) destination);
+                    setParameter (*p, "mod1Amount", 0.2f);
+                }
+            }
 
-        auto a = renderProcessor (settled, { { 0, on (57) } }, 256, 256);
-        auto b = renderProcessor (ramping, { { 0, on (57) } }, 256, 256);
-        for (int block = 1; block < 12; ++block)
-        {
-            setParameter (ramping, "osc2PulseWidth", block % 2 == 0 ? 0.3f : 0.32f);
-            a = concatenate (a, renderProcessor (settled, {}, 256, 256));
-            b = concatenate (b, renderProcessor (ramping, {}, 256, 256));
-        }
+            auto a = renderProcessor (settled, { { 0, on (57) } }, 256, 256);
+            auto b = renderProcessor (ramping, { { 0, on (57) } }, 256, 256);
+            for (int block = 1; block < 12; ++block)
+            {
+                setParameter (ramping, "osc2PulseWidth", block % 2 == 0 ? 0.3f : 0.32f);
+                a = concatenate (a, renderProcessor (settled, {}, 256, 256));
+                b = concatenate (b, renderProcessor (ramping, {}, 256, 256));
+            }
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i))
-                    << "destination " << destination << ", channel " << channel << ", sample " << i;
-    }
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < a.getNumSamples(); ++i)
+                    ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i))
+                        << "destination " << destination << ", still slot " << still << ", channel " << channel
+                        << ", sample " << i;
+        }
 }
