@@ -1,6 +1,7 @@
 #include "dsp/Lfo.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/FastMath.h"
+#include "dsp/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,27 @@ float Lfo::nextValue() noexcept
     const float value = lfoShapeValue (shape, fractionalPart (phase + phaseOffset), heldValue);
     advance();
     return value;
+}
+
+void Lfo::renderValues (float* destination, int numValues) noexcept
+{
+    int i = 0;
+    if (shape == lfoSine)
+    {
+        for (; i + 4 <= numValues; i += 4)
+        {
+            float positions[4];
+            for (auto& q : positions)
+            {
+                q = fractionalPart (phase + phaseOffset);
+                advance();
+            }
+            sin2Pi (Float4::load (positions)).store (destination + i);
+        }
+    }
+
+    for (; i < numValues; ++i)
+        destination[i] = nextValue();
 }
 
 void Lfo::wrapCycle() noexcept

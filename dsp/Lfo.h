@@ -91,6 +91,10 @@ public:
         Wrapping draws a new held value in sample-and-hold mode. */
     float nextValue() noexcept;
 
+    /** The values of numValues nextValue calls into destination, leaving the LFO where those
+        calls would; the sine's values are worked out four at a time. */
+    void renderValues (float* destination, int numValues) noexcept;
+
     /** Advances the phase by one host sample as nextValue does, without working out the value
         (for an LFO nothing listens to). */
     void advance() noexcept

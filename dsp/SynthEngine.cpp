@@ -101,6 +101,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     oversampledBuffer.clear();
 
     ampGains.assign ((size_t) chunkCapacity, 0.0f);
+    lfoValues.assign ((size_t) chunkCapacity, 0.0f);
     hostSteps.assign ((size_t) chunkCapacity, HostStep {});
     laneSamples.assign ((size_t) (2 * chunkCapacity), Float4 (0.0f));
     subSamples.assign ((size_t) (2 * chunkCapacity), 0.0f);

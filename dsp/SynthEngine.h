@@ -322,6 +322,7 @@ private:
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> oversampledBuffer; ///< 2 channels x 2 chunk samples: the voice at the oversampled rate
     std::vector<float> ampGains, postNoiseL, postNoiseR;
+    std::vector<float> lfoValues; ///< the LFO's values of a chunk worked out ahead (see renderChunk)
     std::vector<HostStep> hostSteps;
     /** 2 per host sample: the oscillators' samples (in PdOscillatorBank's lane order), then in
         place the chain's input and its output. */

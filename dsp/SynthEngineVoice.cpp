@@ -173,6 +173,10 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     const bool filterMoves = reaches ({ destFilterEnv, destResonance });
     const bool outputMoves = reaches ({ destOutput, destLfo1Rate, destLfo1Depth, destNoiseLevel });
 
+    // The LFO's rate and phase offset only change after the first sample when a smoother ramps
+    // or a moving source reaches its rate; otherwise its later values are worked out in one go.
+    const bool lfoRunsAhead = lfoHeard && settled && ! reaches ({ destLfo1Rate });
+
     float envelopeSemitones = 0.0f, driveAmount = 1.0f, resonance = 0.0f, outputGain = 0.0f, noisePostGain = 0.0f;
 
     for (int i = 0; i < n; ++i)
@@ -190,12 +194,24 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         const auto lfoRate = smoothed[smLfoRate];
         const auto lfoPhase = smoothed[smLfoPhase];
-        followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
         float lfoValue = 0.0f;
-        if (lfoHeard)
-            lfoValue = nextLfoValue();
+        if (i > 0 && lfoRunsAhead)
+        {
+            if (i == 1)
+            {
+                followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
+                lfo.renderValues (lfoValues.data() + 1, n - 1);
+            }
+            lfoValue = lfoValues[(size_t) i];
+        }
         else
-            lfo.advance(); // nothing listens: only the phase moves on
+        {
+            followLfoRate (juce::jlimit (0.001f, 200.0f, lfoRate + lfoRateMod), lfoRate, lfoPhase);
+            if (lfoHeard)
+                lfoValue = nextLfoValue();
+            else
+                lfo.advance(); // nothing listens: only the phase moves on
+        }
 
         if (workOutControls)
         {

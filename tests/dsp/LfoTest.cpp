@@ -256,3 +256,33 @@ TEST (Lfo, NonPositiveRateStandsStill)
     for (int n = 0; n < 100; ++n)
         EXPECT_EQ (lfo.nextValue(), -1.0f);
 }
+
+TEST (Lfo, RenderedValuesAreThoseOfNextValueCalls)
+{
+    // Every shape, with a phase offset and a rate fast enough to wrap often, in runs of assorted
+    // lengths (the sine's groups of four and their leftovers): the same values, and the LFO left
+    // where the single calls leave it.
+    for (int shape = 0; shape < numLfoShapes; ++shape)
+    {
+        Lfo rendered, stepped;
+        for (auto* lfo : { &rendered, &stepped })
+        {
+            lfo->prepare (hostRate, 0x5EEDu);
+            lfo->update (1234.5f / 7.0f, 0.5f, shape, false, 77.0f);
+        }
+
+        std::vector<float> got, expected;
+        for (int run : { 1, 2, 3, 4, 5, 7, 8, 13, 64, 255 })
+        {
+            std::vector<float> block ((std::size_t) run);
+            rendered.renderValues (block.data(), run);
+            got.insert (got.end(), block.begin(), block.end());
+            for (int i = 0; i < run; ++i)
+                expected.push_back (stepped.nextValue());
+        }
+
+        EXPECT_EQ (got, expected) << "shape " << shape;
+        EXPECT_EQ (rendered.phase, stepped.phase) << "shape " << shape;
+        EXPECT_EQ (rendered.heldValue, stepped.heldValue) << "shape " << shape;
+    }
+}
