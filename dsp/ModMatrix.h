@@ -89,20 +89,27 @@ inline bool isModSlotActive (const ModSlot& slot) noexcept
     return slot.source != sourceOff && slot.destination != destOff && ! exactlyEqual (slot.amount, 0.0f);
 }
 
-/** One live slot's share of a host sample: adds it to the accumulators and returns the slot's
-    output (amount times the shaped source). */
-inline float accumulateModSlot (const ModSlot& slot, const float (&sourceValues)[numModSources],
-                                ModAccumulators& acc) noexcept
+/** One live slot's share of a host sample for its source's raw value: adds it to the
+    accumulators and returns the slot's output (amount times the shaped source). */
+inline float accumulateModSlotValue (const ModSlot& slot, float raw, ModAccumulators& acc) noexcept
 {
-    const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
     const auto v = shapeModSource (raw, slot.curve);
+    const auto output = slot.amount * v;
 
     if (slot.destination == destAmp)
         acc.ampFactor *= ampModulationFactor (slot.amount, v);
     else if (slot.destination > 0 && slot.destination < numModDestinations)
-        acc.sum[slot.destination] += slot.amount * v * modDestinationScales[slot.destination];
+        acc.sum[slot.destination] += output * modDestinationScales[slot.destination];
 
-    return slot.amount * v;
+    return output;
+}
+
+/** accumulateModSlotValue of the slot's source (0 for a source out of range). */
+inline float accumulateModSlot (const ModSlot& slot, const float (&sourceValues)[numModSources],
+                                ModAccumulators& acc) noexcept
+{
+    const auto raw = slot.source >= 0 && slot.source < numModSources ? sourceValues[slot.source] : 0.0f;
+    return accumulateModSlotValue (slot, raw, acc);
 }
 
 /** One host sample of the four-slot matrix, slots in order 1 to 4. sourceValues holds the
@@ -141,13 +148,17 @@ struct ActiveModSlots
     bool readsSource[numModSources] {}; ///< some active slot reads this source
     int movingIndex[numModSlots] {};
     int movingCount = 0;
+    int movingSums[numModSlots] {};     ///< the destinations (not the amp) the moving slots add to
+    int movingSumCount = 0;
+    bool movingAmp = false;             ///< a moving slot multiplies into the amp factor
     /** No destination (the amp included) takes both a moving and a still slot, so the moving
         slots can be worked out again on their own (evaluateMovingModSlots). */
     bool movingApart = true;
 
     void find (const ModSlot (&slots)[numModSlots]) noexcept
     {
-        count = movingCount = 0;
+        count = movingCount = movingSumCount = 0;
+        movingAmp = false;
         for (auto& reads : readsSource)
             reads = false;
 
@@ -166,9 +177,16 @@ struct ActiveModSlots
 
                 const auto destination = slots[i].destination;
                 if (destination == destAmp)
+                {
                     writers[0] |= moving ? 2 : 1;
+                    movingAmp = movingAmp || moving;
+                }
                 else if (destination > 0 && destination < numModDestinations)
+                {
+                    if (moving && (writers[destination] & 2) == 0)
+                        movingSums[movingSumCount++] = destination;
                     writers[destination] |= moving ? 2 : 1;
+                }
             }
 
         movingApart = true;
@@ -207,19 +225,16 @@ inline void evaluateMovingModSlots (const ModSlot (&slots)[numModSlots], const A
                                     const float (&sourceValues)[numModSources], ModAccumulators& acc,
                                     float (&slotOutputs)[numModSlots]) noexcept
 {
-    for (int k = 0; k < active.movingCount; ++k)
-    {
-        const auto destination = slots[active.movingIndex[k]].destination;
-        if (destination == destAmp)
-            acc.ampFactor = 1.0f;
-        else if (destination > 0 && destination < numModDestinations)
-            acc.sum[destination] = 0.0f;
-    }
+    if (active.movingAmp)
+        acc.ampFactor = 1.0f;
+    for (int k = 0; k < active.movingSumCount; ++k)
+        acc.sum[active.movingSums[k]] = 0.0f;
 
+    // A moving source is always in range.
     for (int k = 0; k < active.movingCount; ++k)
     {
         const auto i = active.movingIndex[k];
-        slotOutputs[i] = accumulateModSlot (slots[i], sourceValues, acc);
+        slotOutputs[i] = accumulateModSlotValue (slots[i], sourceValues[slots[i].source], acc);
     }
 }
 } // namespace zelvane::dsp

@@ -493,24 +493,31 @@ void SynthEngine::mixSources (int first, int count, const SampleControls& contro
     auto dcInput = dcBlock2xInput, dcOutput = dcBlock2xOutput;
     const auto dcCoefficient = dcBlock2xCoefficient;
 
-    for (int position = first; position < first + count; ++position)
+    // Two oversampled samples per host sample (first and count are even), each with its own
+    // noise draw after the host sample's post-chain one.
+    for (int host = first / 2; host < (first + count) / 2; ++host)
     {
-        const auto osc = samples[position];
-        const auto a = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
-                                       PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
-        const auto b = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
-                                       PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
-        const auto sL = subSamples[(size_t) position] * controls.subGain;
-        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * (position / 2) + 1 + (position & 1));
-        const auto noise = Float4 (noiseLeft[noiseIndex], noiseRight[noiseIndex], noiseLeft[noiseIndex], noiseRight[noiseIndex])
-                         * noiseGain;
-        const auto mixed = RingMode ? noise + a * b : noise + a + b;
+        const auto noiseIndex = (size_t) (noiseDrawsPerHostSample * host + 1);
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto position = 2 * host + half;
+            const auto osc = samples[position];
+            const auto a = Float4::shuffle<PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right,
+                                           PdOscillatorBank::osc1Left, PdOscillatorBank::osc2Right> (osc) * firstGains;
+            const auto b = Float4::shuffle<PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right,
+                                           PdOscillatorBank::osc2Left, PdOscillatorBank::osc1Right> (osc) * secondGains;
+            const auto sL = subSamples[(size_t) position] * controls.subGain;
+            const auto noise = Float4 (noiseLeft[noiseIndex + (size_t) half], noiseRight[noiseIndex + (size_t) half],
+                                       noiseLeft[noiseIndex + (size_t) half], noiseRight[noiseIndex + (size_t) half])
+                             * noiseGain;
+            const auto mixed = RingMode ? noise + a * b : noise + a + b;
 
-        const auto blocked = (mixed - dcInput + dcOutput) * dcCoefficient;
-        dcInput = mixed;
-        dcOutput = flushDenormal (blocked);
+            const auto blocked = (mixed - dcInput + dcOutput) * dcCoefficient;
+            dcInput = mixed;
+            dcOutput = flushDenormal (blocked);
 
-        samples[position] = blocked + Float4 (subPre * sL);
+            samples[position] = blocked + Float4 (subPre * sL);
+        }
     }
 
     dcBlock2xInput = dcInput;
