@@ -267,18 +267,22 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             }
 
             // Oscillator shaping
+            // Each shaping control on its own: a DCW envelope mostly reaches just one of them.
             if (all || shapingMoves)
             {
-                const auto dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
-                const auto dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
-                const auto width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
-                const auto width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
-                sources.dcw1 = dcw1;
-                sources.dcw2 = dcw2;
-                sources.width1 = width1;
-                sources.width2 = width2;
-                sources.drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
-                sources.subDcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
+                auto update = [all, moving] (ModDestination d) { return all || (moving & (1u << d)) != 0; };
+                if (update (destOsc1Dcw))
+                    sources.dcw1 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc1Dcw] + mod[destOsc1Dcw]);
+                if (update (destOsc2Dcw))
+                    sources.dcw2 = juce::jlimit (0.0f, 1.0f, smoothed[smOsc2Dcw] + mod[destOsc2Dcw]);
+                if (update (destOsc1PulseWidth))
+                    sources.width1 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc1PulseWidth] + mod[destOsc1PulseWidth]);
+                if (update (destOsc2PulseWidth))
+                    sources.width2 = juce::jlimit (0.05f, 0.95f, smoothed[smOsc2PulseWidth] + mod[destOsc2PulseWidth]);
+                if (update (destDrift))
+                    sources.drift = juce::jlimit (0.0f, 1.0f, smoothed[smDrift] + mod[destDrift]);
+                if (update (destSubDcw))
+                    sources.subDcw = juce::jlimit (0.0f, 1.0f, smoothed[smSubDcw] + mod[destSubDcw]);
             }
 
             if (all || gainsMove)
