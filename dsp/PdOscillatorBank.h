@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AdsrEnvelope.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/Float4.h"
 #include "dsp/PhaseDistortion.h"
@@ -86,7 +87,7 @@ public:
     void setSyncEnabled (int pair, bool enabled) noexcept { syncEnabled[(size_t) pair] = enabled; }
 
     /** The DCW envelope of one pair (0..1), run at the oscillators' rate. */
-    juce::ADSR& dcwEnvelope (int pair) noexcept { return dcwEnv[(size_t) pair]; }
+    AdsrEnvelope& dcwEnvelope (int pair) noexcept { return dcwEnv[(size_t) pair]; }
 
     /** One sample of all four oscillators, in Lane order. */
     Float4 nextSamples() noexcept;
@@ -187,7 +188,7 @@ private:
     Float4 phase, frequency, dcwDepth { 1.0f }, pulseWidth { 0.5f }, loudness { 1.0f };
     std::array<int, numPairs> shape {};
     std::array<bool, numPairs> syncEnabled {};
-    std::array<juce::ADSR, numPairs> dcwEnv;
+    std::array<AdsrEnvelope, numPairs> dcwEnv;
 
     std::array<std::uint64_t, numLanes> driftRng { 0x5EED, 0x5EED, 0x5EED, 0x5EED };
     Float4 driftState;

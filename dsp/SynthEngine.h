@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AdsrEnvelope.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/DriveStage.h"
 #include "dsp/DspHelpers.h"
@@ -223,7 +224,7 @@ private:
     float lastCutoff = std::numeric_limits<float>::quiet_NaN(); ///< what cutoffCoefficients was last asked for
     bool lastPhaserRuns = false;
 
-    juce::ADSR ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
+    AdsrEnvelope ampEnv, filterEnv, dcwModEnv1, dcwModEnv2;
     Lfo lfo;
 
     HalfBandDownsampler downsampler;
