@@ -116,14 +116,25 @@ BENCHMARK (processBlockBench)
     ->MinTime (0.5)
     ->Unit (benchmark::kNanosecond);
 
-// A fixed number of blocks, for instruction counts that repeat from run to run: run
+// A fixed stretch of sound, for instruction counts that repeat from run to run: 102,400 host
+// samples after the note's first block, in blocks of 512 (200 blocks) or of 32 (3,200 blocks), so
+// both block sizes render the same sound through the same envelope stages. Run
 //   valgrind --tool=callgrind --toggle-collect='ZelvaneAudioProcessor::processBlock*'
-//            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/block:<size>
-// and divide the collected instructions by 201 x <size> host samples (the note's first block too).
+//            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/block:<size>/
+// and divide the collected instructions by (blocks + 1) x <size> host samples: 201 x 512 or
+// 3,201 x 32.
 BENCHMARK (processBlockBench)
     ->Name ("fixedBlocks")
     ->ArgNames ({ "patch", "block" })
-    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 32, 512 } })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 512 } })
     ->UseManualTime()
     ->Iterations (200)
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (processBlockBench)
+    ->Name ("fixedBlocks")
+    ->ArgNames ({ "patch", "block" })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 32 } })
+    ->UseManualTime()
+    ->Iterations (3200)
     ->Unit (benchmark::kMicrosecond);

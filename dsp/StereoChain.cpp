@@ -151,29 +151,6 @@ void StereoChain::FilterStep::set (int model, const MultiModeFilter& coefficient
     }
 }
 
-void StereoChain::FilterStep::setFourPole (int model, const MultiModeFilter::OnePoleGains& gains, float lowCoefficient,
-                                           const MultiModeFilter& feedback) noexcept
-{
-    switch (model)
-    {
-        case filterLadder:
-            ladder.gains = gains;
-            ladder.k = feedback.ladder.k;
-            break;
-        case filterDiode:
-            diode.gains = gains;
-            diode.lowCoefficient = lowCoefficient;
-            diode.k = feedback.diode.k;
-            break;
-        case filterState:
-            state.gains = gains;
-            state.k = feedback.state.k;
-            break;
-        default:
-            break;
-    }
-}
-
 void StereoChain::processRun (Float4* __restrict samples, int count, int order, float driveTrim, float driveMix,
                               float filterMix, const DriveStage& driveLeft, const MultiModeFilter& filterLeft) noexcept
 {

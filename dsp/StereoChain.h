@@ -54,12 +54,6 @@ public:
         /** Takes `model`'s coefficients from `coefficients` and its feedback from `feedback`
             (the two may be one filter). An unknown model takes nothing. */
         void set (int model, const MultiModeFilter& coefficients, const MultiModeFilter& feedback) noexcept;
-
-        /** set for a four-pole model (ladder, diode or state) whose gains were worked out apart
-            (MultiModeFilter::gainsForCutoffs); lowCoefficient is the diode's. Any other model
-            takes nothing. */
-        void setFourPole (int model, const MultiModeFilter::OnePoleGains& gains, float lowCoefficient,
-                          const MultiModeFilter& feedback) noexcept;
     };
 
     /** processRun over host samples whose filter cutoff and resonance may differ: samples 2h and

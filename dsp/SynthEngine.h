@@ -187,8 +187,10 @@ private:
         filter settings go into its FilterStep, and the stages end as the calls one by one
         would leave them. */
     void applyMovingFilterSettings (int first, int end) noexcept;
-    /** applyMovingFilterSettings' steps [begin, end) for a running ladder, diode or state model,
-        finite cutoffs and one rate for the four-pole models. */
+    /** applyMovingFilterSettings' steps [begin, end) for a running ladder, diode or state model
+        (Model, found in a FilterStep and in a filter through the two members), finite cutoffs
+        and one rate for the four-pole models. */
+    template <typename Model, Model StereoChain::FilterStep::*StepModel, Model MultiModeFilter::*FilterModel>
     void applyMovingFourPoleSettings (int begin, int end) noexcept;
     /** The chunk's oversampled voice from its host steps and the sources' samples. */
     void renderVoice (float* upLeft, float* upRight, int numHostSamples, const ChunkSettings& settings);

@@ -8,6 +8,8 @@
 #include "dsp/SynthEngine.h"
 #include "dsp/DspHelpers.h"
 
+#include <type_traits>
+
 namespace zelvane::dsp
 {
 namespace
@@ -573,10 +575,23 @@ void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
     for (int i = first + 1; i < end; ++i)
         cutoffsFinite = cutoffsFinite && std::isfinite (hostSteps[(size_t) i].cutoff);
 
-    if (cutoffsFinite && ! phaserRuns && model != filterPhase && cutoffCoefficients.fourPoleModelsShareRate())
+    if (cutoffsFinite && ! phaserRuns && cutoffCoefficients.fourPoleModelsShareRate())
     {
-        applyMovingFourPoleSettings (first + 1, end);
-        return;
+        using Step = StereoChain::FilterStep;
+        switch (model)
+        {
+            case filterLadder:
+                applyMovingFourPoleSettings<MultiModeFilter::Ladder, &Step::ladder, &MultiModeFilter::ladder> (first + 1, end);
+                return;
+            case filterDiode:
+                applyMovingFourPoleSettings<MultiModeFilter::Diode, &Step::diode, &MultiModeFilter::diode> (first + 1, end);
+                return;
+            case filterState:
+                applyMovingFourPoleSettings<MultiModeFilter::State, &Step::state, &MultiModeFilter::state> (first + 1, end);
+                return;
+            default:
+                break;
+        }
     }
 
     auto changed = false;
@@ -601,14 +616,14 @@ void SynthEngine::applyMovingFilterSettings (int first, int end) noexcept
     }
 }
 
+template <typename Model, Model StereoChain::FilterStep::*StepModel, Model MultiModeFilter::*FilterModel>
 void SynthEngine::applyMovingFourPoleSettings (int begin, int end) noexcept
 {
     // The running ladder, diode or state model needs only its gains for each step's cutoff:
     // they are worked out four steps at a time, and cutoffCoefficients catches up once at the
     // end (its four-pole gains for a cutoff are these, its phaser tangents wait as before).
-    const auto model = filterL.model;
     const auto rate = cutoffCoefficients.ladder.sampleRate;
-    const auto lowCoefficient = diodeLowCoefficient (rate);
+    [[maybe_unused]] const auto lowCoefficient = diodeLowCoefficient (rate);
     auto changed = false;
 
     for (int i = begin; i < end; i += 4)
@@ -628,7 +643,12 @@ void SynthEngine::applyMovingFourPoleSettings (int begin, int end) noexcept
             lastCutoff = step.cutoff;
             setFilterResonance (filterL, step.resonance);
             setFilterResonance (filterR, step.resonance);
-            step.filter.setFourPole (model, gains[k], lowCoefficient, filterL);
+
+            auto& settings = step.filter.*StepModel;
+            settings.gains = gains[k];
+            settings.k = (filterL.*FilterModel).k;
+            if constexpr (std::is_same_v<Model, MultiModeFilter::Diode>)
+                settings.lowCoefficient = lowCoefficient;
         }
     }
     lastPhaserRuns = false;

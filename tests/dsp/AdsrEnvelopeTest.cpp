@@ -47,11 +47,21 @@ TEST (AdsrEnvelope, GivesTheFrameworkEnvelopesValuesThroughEveryStageAndChange)
         reference.setParameters (cases[c].parameters);
         envelope.setParameters (cases[c].parameters);
 
+        // The engine sets the parameters again at every chunk, mostly unchanged: so does this,
+        // every 32 samples, in every stage (a release restarts at its standard rate).
+        auto current = cases[c].parameters;
         auto compare = [&] (int samples, const char* after)
         {
             for (int i = 0; i < samples; ++i)
+            {
+                if (i % 32 == 31)
+                {
+                    reference.setParameters (current);
+                    envelope.setParameters (current);
+                }
                 ASSERT_EQ (bitsOf (envelope.getNextSample()), bitsOf (reference.getNextSample()))
                     << "case " << c << ", sample " << i << " after " << after;
+            }
             ASSERT_EQ (envelope.isActive(), reference.isActive()) << "case " << c << " after " << after;
         };
 
@@ -62,6 +72,7 @@ TEST (AdsrEnvelope, GivesTheFrameworkEnvelopesValuesThroughEveryStageAndChange)
         changed.sustain *= 0.5f;
         changed.release *= 2.0f;
         reference.setParameters (changed); envelope.setParameters (changed);
+        current = changed;
         compare (3000, "new parameters");
         reference.noteOn(); envelope.noteOn();
         compare (200, "retrigger");
@@ -74,6 +85,7 @@ TEST (AdsrEnvelope, GivesTheFrameworkEnvelopesValuesThroughEveryStageAndChange)
         reference.noteOn(); envelope.noteOn();
         reference.setSampleRate (cases[c].rate * 2.0); envelope.setSampleRate (cases[c].rate * 2.0);
         reference.setParameters (cases[c].parameters); envelope.setParameters (cases[c].parameters);
+        current = cases[c].parameters;
         compare (3000, "new rate");
     }
 }

@@ -218,3 +218,39 @@ TEST (EngineControls, ControlsTheLfoReachesMoveAsWhenEverythingIsWorkedOutEachSa
                         << ", sample " << i;
         }
 }
+
+TEST (EngineControls, AMovingCutoffSoundsTheSameInOneSampleBlocksForEveryFilterModel)
+{
+    // In blocks of 256 the filter's settings for a moving cutoff are worked out for many host
+    // samples at once; in blocks of one they are worked out one host sample at a time. Each
+    // model, with the LFO and the filter envelope moving the cutoff, must sound the same both ways.
+    // (The diode and cascade models round the note's first few, near-silent samples differently
+    // in one-sample blocks, by about 1e-13; a wrong coefficient or feedback is far louder.)
+    for (const auto model : { 0.0f, 1.0f, 2.0f, 3.0f })
+    {
+        ZelvaneAudioProcessor whole, single;
+        for (auto* p : { &whole, &single })
+        {
+            prepareProcessor (*p, rate, p == &whole ? 256 : 1);
+            setParameter (*p, "filterModel", model);
+            setParameter (*p, "filterCutoff", 900.0f);
+            setParameter (*p, "filterReso", 0.6f);
+            setParameter (*p, "filterEnvAmount", 30.0f);
+            setParameter (*p, "lfo1Rate", 5.0f);
+            setParameter (*p, "lfo1Depth", 0.9f);
+            setParameter (*p, "mod2Source", 5.0f); // lfo 1
+            setParameter (*p, "mod2Dest", 1.0f);   // cutoff
+            setParameter (*p, "mod2Amount", 0.4f);
+            setParameter (*p, "mod3Source", 5.0f); // lfo 1
+            setParameter (*p, "mod3Dest", 14.0f);  // resonance
+            setParameter (*p, "mod3Amount", 0.3f);
+        }
+
+        const auto a = renderProcessor (whole, { { 0, on (45) } }, 4096, 256);
+        const auto b = renderProcessor (single, { { 0, on (45) } }, 4096, 1);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_NEAR (a.getSample (channel, i), b.getSample (channel, i), 1.0e-9f)
+                    << "model " << model << ", channel " << channel << ", sample " << i;
+    }
+}
