@@ -70,44 +70,46 @@ forcedinline Float4 StereoChain::crossfade (Float4 outgoing, Float4 incoming, in
     return outgoing * Float4 (weights.oldWeight) + incoming * Float4 (weights.newWeight);
 }
 
+template <typename Chain, typename Drive, typename Filter, typename Visit>
+void StereoChain::visitStatePairs (Chain& chain, Drive& driveLeft, Drive& driveRight, Filter& left, Filter& right,
+                                   Visit&& visit) noexcept
+{
+    // Every running state the chain holds in lanes, with its two stages' own fields.
+    visit (chain.lastInput, driveLeft.lastInput, driveRight.lastInput);
+    visit (chain.s1, left.ladder.s1, right.ladder.s1);
+    visit (chain.s2, left.ladder.s2, right.ladder.s2);
+    visit (chain.s3, left.ladder.s3, right.ladder.s3);
+    visit (chain.s4, left.ladder.s4, right.ladder.s4);
+    visit (chain.d1, left.diode.d1, right.diode.d1);
+    visit (chain.d2, left.diode.d2, right.diode.d2);
+    visit (chain.d3, left.diode.d3, right.diode.d3);
+    visit (chain.d4, left.diode.d4, right.diode.d4);
+    visit (chain.lowState, left.diode.lowState, right.diode.lowState);
+    visit (chain.t1, left.state.t1, right.state.t1);
+    visit (chain.t2, left.state.t2, right.state.t2);
+    visit (chain.t3, left.state.t3, right.state.t3);
+    visit (chain.t4, left.state.t4, right.state.t4);
+    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
+        visit (chain.z[i], left.phase.z[i], right.phase.z[i]);
+    visit (chain.phaserLastOutput, left.phase.lastOutput, right.phase.lastOutput);
+}
+
 void StereoChain::take (const DriveStage& driveLeft, const DriveStage& driveRight,
                         const MultiModeFilter& filterLeft, const MultiModeFilter& filterRight) noexcept
 {
-    const auto& l = filterLeft;
-    const auto& r = filterRight;
-    lastInput = pairOf (driveLeft.lastInput, driveRight.lastInput);
     foldMemoryValid = false;
-    s1 = pairOf (l.ladder.s1, r.ladder.s1); s2 = pairOf (l.ladder.s2, r.ladder.s2);
-    s3 = pairOf (l.ladder.s3, r.ladder.s3); s4 = pairOf (l.ladder.s4, r.ladder.s4);
-    d1 = pairOf (l.diode.d1, r.diode.d1); d2 = pairOf (l.diode.d2, r.diode.d2);
-    d3 = pairOf (l.diode.d3, r.diode.d3); d4 = pairOf (l.diode.d4, r.diode.d4);
-    lowState = pairOf (l.diode.lowState, r.diode.lowState);
-    t1 = pairOf (l.state.t1, r.state.t1); t2 = pairOf (l.state.t2, r.state.t2);
-    t3 = pairOf (l.state.t3, r.state.t3); t4 = pairOf (l.state.t4, r.state.t4);
-    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
-        z[i] = pairOf (l.phase.z[i], r.phase.z[i]);
-    phaserLastOutput = pairOf (l.phase.lastOutput, r.phase.lastOutput);
+    visitStatePairs (*this, driveLeft, driveRight, filterLeft, filterRight,
+                     [] (Float4& lanes, float left, float right) { lanes = pairOf (left, right); });
 }
 
 void StereoChain::give (DriveStage& driveLeft, DriveStage& driveRight,
                         MultiModeFilter& filterLeft, MultiModeFilter& filterRight) const noexcept
 {
-    auto& l = filterLeft;
-    auto& r = filterRight;
-    driveLeft.lastInput = lastInput[0]; driveRight.lastInput = lastInput[1];
-    l.ladder.s1 = s1[0]; l.ladder.s2 = s2[0]; l.ladder.s3 = s3[0]; l.ladder.s4 = s4[0];
-    r.ladder.s1 = s1[1]; r.ladder.s2 = s2[1]; r.ladder.s3 = s3[1]; r.ladder.s4 = s4[1];
-    l.diode.d1 = d1[0]; l.diode.d2 = d2[0]; l.diode.d3 = d3[0]; l.diode.d4 = d4[0]; l.diode.lowState = lowState[0];
-    r.diode.d1 = d1[1]; r.diode.d2 = d2[1]; r.diode.d3 = d3[1]; r.diode.d4 = d4[1]; r.diode.lowState = lowState[1];
-    l.state.t1 = t1[0]; l.state.t2 = t2[0]; l.state.t3 = t3[0]; l.state.t4 = t4[0];
-    r.state.t1 = t1[1]; r.state.t2 = t2[1]; r.state.t3 = t3[1]; r.state.t4 = t4[1];
-    for (size_t i = 0; i < (size_t) numPhaserStages; ++i)
-    {
-        l.phase.z[i] = z[i][0];
-        r.phase.z[i] = z[i][1];
-    }
-    l.phase.lastOutput = phaserLastOutput[0];
-    r.phase.lastOutput = phaserLastOutput[1];
+    visitStatePairs (*this, driveLeft, driveRight, filterLeft, filterRight, [] (const Float4& lanes, float& left, float& right)
+                     {
+                         left = lanes[0];
+                         right = lanes[1];
+                     });
 }
 
 Float4 StereoChain::process (Float4 x, int order, float driveTrim, float driveMix, float filterMix,

@@ -104,6 +104,12 @@ private:
     Float4 cascade (Float4 x, const MultiModeFilter::State& settings) noexcept;
     Float4 phaser (Float4 x, const MultiModeFilter::Phase& settings) noexcept;
 
+    /** Calls visit (lanes, left, right) for each running state of the chain (lanes 0 and 1 hold
+        the left and right stage's) with the stages' own field; take and give share the list. */
+    template <typename Chain, typename Drive, typename Filter, typename Visit>
+    static void visitStatePairs (Chain& chain, Drive& driveLeft, Drive& driveRight, Filter& left, Filter& right,
+                                 Visit&& visit) noexcept;
+
     Float4 lastInput;                            // drive
     Float4 foldArgument, foldCosine;             // the fold's latest scaled input and its cosine
     bool foldMemoryValid = false;
