@@ -119,7 +119,7 @@ float driveCurve (int model, float x, float previousInput, float amount) noexcep
 //==============================================================================
 void DriveStage::prepare (int crossfadeLengthSamples) noexcept
 {
-    fadeLength = std::max (1, crossfadeLengthSamples);
+    fade.length = std::max (1, crossfadeLengthSamples);
     reset();
 }
 
@@ -127,7 +127,7 @@ void DriveStage::reset() noexcept
 {
     lastInput = 0.0f;
     previousModel = model;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 void DriveStage::setModel (int newModel) noexcept
@@ -137,14 +137,14 @@ void DriveStage::setModel (int newModel) noexcept
 
     previousModel = model;
     model = newModel;
-    fadeRemaining = fadeLength;
+    fade.start();
 }
 
 void DriveStage::setModelImmediately (int newModel) noexcept
 {
     model = newModel;
     previousModel = newModel;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 void DriveStage::setDriveAmount (float linearGain) noexcept

@@ -77,7 +77,7 @@ public:
     void reset() noexcept;
 
     /** Switches to `newModel`; when it differs from the present model an equal-power
-        crossfade of fadeLength samples follows, during which both models run. */
+        crossfade of fade.length samples follows, during which both models run. */
     void setModel (int newModel) noexcept;
 
     /** Switches to `newModel` at once, cancelling any crossfade. */
@@ -90,7 +90,7 @@ public:
         engine calls it four times per host sample. */
     float process (float x) noexcept
     {
-        if (fadeRemaining <= 0)
+        if (! fade.isRunning())
         {
             const float y = run (model, x);
             lastInput = x;
@@ -99,9 +99,9 @@ public:
 
         const float incoming = run (model, x);
         const float outgoing = run (previousModel, x);
-        const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
+        const auto weights = fade.weights();
         lastInput = x;
-        --fadeRemaining;
+        --fade.remaining;
         return outgoing * weights.oldWeight + incoming * weights.newWeight;
     }
 
@@ -109,14 +109,13 @@ public:
     float shape (int modelIndex, float x) const noexcept;
 
     /** True while a model crossfade runs. */
-    bool isFading() const noexcept { return fadeRemaining > 0; }
+    bool isFading() const noexcept { return fade.isRunning(); }
 
     int model = driveSoft;         ///< present model (DriveModel)
     int previousModel = driveSoft; ///< model being faded out
     float driveAmount = 1.0f;      ///< linear drive gain, 1 = none
     float lastInput = 0.0f;        ///< previous input sample (for the fold model)
-    int fadeLength = 1;            ///< model crossfade length in samples
-    int fadeRemaining = 0;         ///< samples left of the running crossfade
+    CrossfadeCounter fade;         ///< the model crossfade
 
 private:
     /** shape() for process: the same result, with the fold's cosine carried between samples. */

@@ -46,4 +46,17 @@ inline CrossfadeWeights equalPowerWeights (int remaining, int length) noexcept
     const float quarterTurns = (1.0f - static_cast<float> (remaining) / safeLength) * 0.25f; // theta / 2 pi
     return { cos2Pi (quarterTurns), sin2Pi (quarterTurns) };
 }
+
+/** The counter of a crossfade: its length and the samples left of the running one (0 when none
+    runs). The drive's and the filter's model fades and the voice's routing fades all count so. */
+struct CrossfadeCounter
+{
+    int remaining = 0;
+    int length = 1;
+
+    bool isRunning() const noexcept { return remaining > 0; }
+    void start() noexcept { remaining = length; }
+    void stop() noexcept { remaining = 0; }
+    CrossfadeWeights weights() const noexcept { return equalPowerWeights (remaining, length); }
+};
 } // namespace zelvane::dsp

@@ -80,7 +80,7 @@ std::array<float, numPhaserStages> phaserCornerFrequencies (float centreHz, doub
 void MultiModeFilter::prepare (double newSampleRate, int crossfadeLengthSamples) noexcept
 {
     setSampleRate (newSampleRate);
-    fadeLength = std::max (1, crossfadeLengthSamples);
+    fade.length = std::max (1, crossfadeLengthSamples);
     reset();
     cachedCutoffHz = cachedPhaserCutoffHz = -1.0f;
 }
@@ -105,7 +105,7 @@ void MultiModeFilter::reset() noexcept
     phase.lastOutput = 0.0f;
     phase.z.fill (0.0f);
     previousModel = model;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 bool MultiModeFilter::ladderCoefficientsMatch (float cutoffHz) const noexcept
@@ -224,22 +224,22 @@ void MultiModeFilter::setModel (int newModel) noexcept
 
     previousModel = model;
     model = newModel;
-    fadeRemaining = fadeLength;
+    fade.start();
 }
 
 void MultiModeFilter::setModelImmediately (int newModel) noexcept
 {
     model = newModel;
     previousModel = newModel;
-    fadeRemaining = 0;
+    fade.stop();
 }
 
 float MultiModeFilter::processCrossfade (float x) noexcept
 {
     const float incoming = processModel (model, x);
     const float outgoing = processModel (previousModel, x);
-    const auto weights = equalPowerWeights (fadeRemaining, fadeLength);
-    --fadeRemaining;
+    const auto weights = fade.weights();
+    --fade.remaining;
     return outgoing * weights.oldWeight + incoming * weights.newWeight;
 }
 

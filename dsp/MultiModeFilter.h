@@ -78,7 +78,7 @@ public:
         crossfade. */
     bool isRunning (int modelIndex) const noexcept
     {
-        return model == modelIndex || (fadeRemaining > 0 && previousModel == modelIndex);
+        return model == modelIndex || (fade.isRunning() && previousModel == modelIndex);
     }
 
     /** Sets every model's feedback from resonance q (clamped to 0..1). The engine calls this
@@ -89,7 +89,7 @@ public:
             applyResonance (q);
     }
 
-    /** Switches to `newModel`; when it differs an equal-power crossfade of fadeLength samples
+    /** Switches to `newModel`; when it differs an equal-power crossfade of fade.length samples
         follows, during which both models run with their own states. */
     void setModel (int newModel) noexcept;
 
@@ -101,7 +101,7 @@ public:
         crossfade is the rare case and stays out of line. */
     float process (float x) noexcept
     {
-        return fadeRemaining <= 0 ? processModel (model, x) : processCrossfade (x);
+        return ! fade.isRunning() ? processModel (model, x) : processCrossfade (x);
     }
 
     /** One sample through `modelIndex` only, advancing that model's state. An unknown model
@@ -118,7 +118,7 @@ public:
         }
     }
 
-    bool isFading() const noexcept { return fadeRemaining > 0; }
+    bool isFading() const noexcept { return fade.isRunning(); }
 
     /** Takes every coefficient set by setCutoff (not the resonance, states or model) from a
         filter running at the same rate. Inline: the engine copies every time the cutoff moves. */
@@ -207,8 +207,7 @@ public:
     Diode diode;
     State state;
     Phase phase;
-    int fadeLength = 1;               ///< model crossfade length in samples
-    int fadeRemaining = 0;            ///< samples left of the running crossfade
+    CrossfadeCounter fade;            ///< the model crossfade
 
 private:
     float processCrossfade (float x) noexcept;

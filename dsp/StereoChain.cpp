@@ -352,7 +352,7 @@ forcedinline Float4 StereoChain::driveTwoSamples (Float4 x, float amount) noexce
 forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& right) noexcept
 {
     const auto amount = left.driveAmount;
-    if (left.fadeRemaining <= 0)
+    if (! left.fade.isRunning())
     {
         const auto y = driveModel (left.model, x, amount);
         lastInput = x;
@@ -361,10 +361,10 @@ forcedinline Float4 StereoChain::drive (Float4 x, DriveStage& left, DriveStage& 
 
     const auto incoming = driveModel (left.model, x, amount);
     const auto outgoing = driveModel (left.previousModel, x, amount);
-    const auto y = crossfade (outgoing, incoming, left.fadeRemaining, left.fadeLength);
+    const auto y = crossfade (outgoing, incoming, left.fade.remaining, left.fade.length);
     lastInput = x;
-    --left.fadeRemaining;
-    --right.fadeRemaining;
+    --left.fade.remaining;
+    --right.fade.remaining;
     return y;
 }
 
@@ -416,14 +416,14 @@ forcedinline Float4 StereoChain::driveModel (int model, Float4 x, float amount) 
 //==============================================================================
 forcedinline Float4 StereoChain::filter (Float4 x, MultiModeFilter& left, MultiModeFilter& right) noexcept
 {
-    if (left.fadeRemaining <= 0)
+    if (! left.fade.isRunning())
         return filterModel (left.model, x, left);
 
     const auto incoming = filterModel (left.model, x, left);
     const auto outgoing = filterModel (left.previousModel, x, left);
-    const auto y = crossfade (outgoing, incoming, left.fadeRemaining, left.fadeLength);
-    --left.fadeRemaining;
-    --right.fadeRemaining;
+    const auto y = crossfade (outgoing, incoming, left.fade.remaining, left.fade.length);
+    --left.fade.remaining;
+    --right.fade.remaining;
     return y;
 }
 

@@ -252,7 +252,7 @@ void SynthEngine::updateModelsWithCrossfade()
     if (newPosition != drivePosition)
     {
         previousDrivePosition = drivePosition;
-        drivePositionFade.remaining = drivePositionFade.length;
+        drivePositionFade.start();
         drivePosition = newPosition;
     }
 
@@ -260,7 +260,7 @@ void SynthEngine::updateModelsWithCrossfade()
     if (newRouting != subRouting)
     {
         previousSubRouting = subRouting;
-        subRoutingFade.remaining = subRoutingFade.length;
+        subRoutingFade.start();
         subRouting = newRouting;
     }
 }
@@ -285,8 +285,8 @@ void SynthEngine::applyNoteSettings()
 
     drivePosition = previousDrivePosition = readChoice (params.drivePosition);
     subRouting = previousSubRouting = readChoice (params.subRouting);
-    drivePositionFade.remaining = 0;
-    subRoutingFade.remaining = 0;
+    drivePositionFade.stop();
+    subRoutingFade.stop();
 }
 
 void SynthEngine::updateGlideCoefficient()
@@ -379,7 +379,7 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
     {
         pullSmoothedParameters();
         snapSmoothers();
-        noteStartFade.remaining = noteStartFade.length;
+        noteStartFade.start();
     }
 
     if (! legato)

@@ -93,13 +93,6 @@ private:
         float operator[] (Smoother which) const noexcept { return values[which]; }
     };
 
-    /** A crossfade counter in oversampled samples. */
-    struct Fade
-    {
-        int remaining = 0;
-        int length = 1;
-    };
-
     /** Per-chunk switches read once at the chunk start. */
     struct ChunkSettings
     {
@@ -248,9 +241,9 @@ private:
 
     int drivePosition = 0, previousDrivePosition = 0;
     int subRouting = 0, previousSubRouting = 0;
-    Fade drivePositionFade, subRoutingFade;
+    CrossfadeCounter drivePositionFade, subRoutingFade; ///< in oversampled samples
     EqualPowerFadeTable fadeWeights; ///< of every 5 ms crossfade: the engine's and the chains' models
-    Fade noteStartFade; ///< fade-in after a note starts from silence, in host samples
+    CrossfadeCounter noteStartFade; ///< fade-in after a note starts from silence, in host samples
 
     ModSlot slots[numModSlots];
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };

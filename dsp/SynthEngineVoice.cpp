@@ -127,7 +127,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     dcBlock2xInput = Float4 (dcBlock2xL.lastInput, dcBlock2xR.lastInput, dcBlock2xL.lastInput, dcBlock2xR.lastInput);
     dcBlock2xOutput = Float4 (dcBlock2xL.lastOutput, dcBlock2xR.lastOutput, dcBlock2xL.lastOutput, dcBlock2xR.lastOutput);
     dcBlock2xCoefficient = Float4 (dcBlock2xL.coefficient, dcBlock2xR.coefficient, dcBlock2xL.coefficient, dcBlock2xR.coefficient);
-    twinChainRunning = drivePositionFade.remaining > 0;
+    twinChainRunning = drivePositionFade.isRunning();
     if (twinChainRunning)
         twinChain.take (twinDriveL, twinDriveR, twinFilterL, twinFilterR);
 
@@ -376,7 +376,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     {
         auto gain = ampGains[(size_t) i];
 
-        if (noteStartFade.remaining > 0)
+        if (noteStartFade.isRunning())
         {
             const auto x = 1.0f - (float) noteStartFade.remaining / (float) noteStartFade.length;
             gain *= (3.0f - 2.0f * x) * x * x;
@@ -432,8 +432,8 @@ void SynthEngine::renderVoice (float* upLeft, float* upRight, int numHostSamples
         applyChainSettings (step);
 
         // A crossfade anywhere takes the sample-by-sample path.
-        if (drivePositionFade.remaining > 0 || subRoutingFade.remaining > 0 || driveL.fadeRemaining > 0
-            || filterL.fadeRemaining > 0)
+        if (drivePositionFade.isRunning() || subRoutingFade.isRunning() || driveL.fade.isRunning()
+            || filterL.fade.isRunning())
         {
             renderOversampledPair (upLeft, upRight, i, step.controls, settings);
             ++i;
@@ -538,7 +538,7 @@ void SynthEngine::applyChainSettings (const HostStep& step) noexcept
     // stages run at the same rate, so their coefficients for a cutoff are the same). The
     // phaser's six tangents wait until a stage runs the phaser; the main stages mirror every
     // coefficient whenever one changes, the twins while they run.
-    const auto positionFading = drivePositionFade.remaining > 0;
+    const auto positionFading = drivePositionFade.isRunning();
     const auto cutoff = step.cutoff;
     const auto phaserRuns = filterL.isRunning (filterPhase) || (positionFading && twinFilterL.isRunning (filterPhase));
     if ((! exactlyEqual (cutoff, lastCutoff) || phaserRuns != lastPhaserRuns)
@@ -694,7 +694,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         float subPre, subPost;
         subRoutingGains (subRouting, subPre, subPost);
 
-        if (subRoutingFade.remaining > 0)
+        if (subRoutingFade.isRunning())
         {
             float oldPre, oldPost;
             subRoutingGains (previousSubRouting, oldPre, oldPost);
@@ -707,7 +707,7 @@ void SynthEngine::renderOversampledPair (float* upLeft, float* upRight, int inde
         const auto in = blocked + Float4 (subPre * sL);
         Float4 out;
 
-        if (drivePositionFade.remaining <= 0)
+        if (! drivePositionFade.isRunning())
         {
             out = stereoChain.process (in, drivePosition, controls.driveTrim, controls.driveMix, controls.filterMix,
                                        driveL, driveR, filterL, filterR);

@@ -155,7 +155,7 @@ TEST (DriveStage, ModelChangeCrossfadesWithEqualPowerWeightsThenRunsOnlyTheNewMo
     float previous = in[0];
     for (std::size_t n = 1; n < in.size(); ++n)
     {
-        const int remaining = stage.fadeRemaining;
+        const int remaining = stage.fade.remaining;
         const float soft = softDriveCurve (in[n], stage.driveAmount);
         const float fold = foldDriveCurve (in[n], previous, stage.driveAmount);
         const float out = stage.process (in[n]);

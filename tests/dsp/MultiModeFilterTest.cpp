@@ -181,7 +181,7 @@ TEST (MultiModeFilter, ModelChangeRunsBothModelsThroughAnEqualPowerFade)
     filter.setModel (filterPhase);
     for (std::size_t n = 1000; n < in.size(); ++n)
     {
-        const int remaining = filter.fadeRemaining;
+        const int remaining = filter.fade.remaining;
         const float oldOut = ladderOnly.process (in[n]);
         const float newOut = phaseOnly.process (in[n]);
         const float out = filter.process (in[n]);

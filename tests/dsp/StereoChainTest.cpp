@@ -106,7 +106,7 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
             for (std::size_t k = 0; k < 10 && n + k < left.size(); ++k)
                 got[k] = Float4 (left[n + k], right[n + k], left[n + k], right[n + k]);
             std::size_t length = 1;
-            const bool fading = laneDrives[0].fadeRemaining > 0 || laneFilters[0].fadeRemaining > 0;
+            const bool fading = laneDrives[0].fade.isRunning() || laneFilters[0].fade.isRunning();
             const auto hostSamples = 2 + (n / 2) % 4;
             if (! fading && n % 2 == 0 && (n / 2) % 3 == 0 && n + 2 * hostSamples <= left.size()
                 && (n >= 1500 || n + 2 * hostSamples <= 1500))
@@ -151,8 +151,8 @@ TEST (StereoChain, BothSidesGiveTheSingleStagesSamplesBitForBit)
         chain.give (laneDrives[0], laneDrives[1], laneFilters[0], laneFilters[1]);
         for (int side = 0; side < 2; ++side)
         {
-            EXPECT_EQ (laneDrives[side].fadeRemaining, drives[side].fadeRemaining);
-            EXPECT_EQ (laneFilters[side].fadeRemaining, filters[side].fadeRemaining);
+            EXPECT_EQ (laneDrives[side].fade.remaining, drives[side].fade.remaining);
+            EXPECT_EQ (laneFilters[side].fade.remaining, filters[side].fade.remaining);
             EXPECT_TRUE (exactlyEqual (laneDrives[side].process (0.1f), drives[side].process (0.1f)));
             EXPECT_TRUE (exactlyEqual (laneFilters[side].process (0.1f), filters[side].process (0.1f)));
         }
