@@ -126,15 +126,21 @@ void Lfo::renderValues (float* destination, int numValues) noexcept
     int i = 0;
     if (shape == lfoSine)
     {
+        // The positions go into the vector in registers (through memory the load would wait for
+        // the four stores).
+        auto nextPosition = [this]
+        {
+            const auto q = fractionalPart (phase + phaseOffset);
+            advance();
+            return q;
+        };
         for (; i + 4 <= numValues; i += 4)
         {
-            float positions[4];
-            for (auto& q : positions)
-            {
-                q = fractionalPart (phase + phaseOffset);
-                advance();
-            }
-            sin2Pi (Float4::load (positions)).store (destination + i);
+            const auto q0 = nextPosition();
+            const auto q1 = nextPosition();
+            const auto q2 = nextPosition();
+            const auto q3 = nextPosition();
+            sin2Pi (Float4 (q0, q1, q2, q3)).store (destination + i);
         }
     }
 

@@ -38,16 +38,17 @@ void SubOscillator::render (float* __restrict out, int numSamples) noexcept
         return;
     }
 
+    // The four phases go into the vector in registers: stored one by one and loaded as one, the
+    // load would wait for the stores to retire.
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
-        alignas (16) float phases[4];
-        for (auto& slot : phases)
-        {
-            slot = p;
-            p = advance (p);
-        }
-        sin2Pi (Float4::load (phases)).store (out + i);
+        const auto p0 = p;
+        const auto p1 = advance (p0);
+        const auto p2 = advance (p1);
+        const auto p3 = advance (p2);
+        p = advance (p3);
+        sin2Pi (Float4 (p0, p1, p2, p3)).store (out + i);
     }
 
     for (; i < numSamples; ++i)
