@@ -14,6 +14,48 @@ constexpr float pinkOutputGain = 0.11f;
 constexpr float signedToUnit = 1.0f / 2147483648.0f; // 2^-31
 } // namespace
 
+namespace
+{
+/** A linear map of 32-bit states as the images of the 32 single bits. */
+struct BitMatrix
+{
+    std::uint32_t column[32] {};
+
+    constexpr std::uint32_t apply (std::uint32_t s) const noexcept
+    {
+        std::uint32_t result = 0;
+        for (int bit = 0; bit < 32; ++bit)
+            result ^= column[bit] & (0u - ((s >> bit) & 1u));
+        return result;
+    }
+};
+
+/** xorshift32 taken 2^k steps at once, for k = 0..31. */
+struct XorshiftPowers
+{
+    BitMatrix power[32] {};
+
+    constexpr XorshiftPowers() noexcept
+    {
+        for (int bit = 0; bit < 32; ++bit)
+            power[0].column[bit] = xorshift32 (1u << bit);
+        for (int k = 1; k < 32; ++k)
+            for (int bit = 0; bit < 32; ++bit)
+                power[k].column[bit] = power[k - 1].apply (power[k - 1].column[bit]);
+    }
+};
+
+constexpr XorshiftPowers xorshiftPowers;
+} // namespace
+
+std::uint32_t xorshift32Jump (std::uint32_t s, std::uint32_t steps) noexcept
+{
+    for (int k = 0; steps != 0; ++k, steps >>= 1)
+        if ((steps & 1u) != 0)
+            s = xorshiftPowers.power[k].apply (s);
+    return s;
+}
+
 float brownNoiseCoefficient (double sampleRate) noexcept
 {
     if (! std::isfinite (sampleRate))
@@ -112,6 +154,23 @@ void NoiseSource::fill (float* destination, int numSamples) noexcept
     }
 
     state = generator;
+}
+
+void NoiseSource::skip (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (colour == noisePink || colour == noiseBrown)
+    {
+        // The filters need every value: run them in pieces, keeping none.
+        float scratch[64];
+        for (int done = 0; done < numSamples; done += 64)
+            fill (scratch, std::min (64, numSamples - done));
+        return;
+    }
+
+    state = xorshift32Jump (state, static_cast<std::uint32_t> (numSamples));
 }
 
 void fillNoisePair (NoiseSource& left, NoiseSource& right, float* leftOut, float* rightOut, int numSamples) noexcept

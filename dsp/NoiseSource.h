@@ -26,6 +26,11 @@ constexpr std::uint32_t xorshift32 (std::uint32_t s) noexcept
     return s;
 }
 
+/** The xorshift32 state `steps` steps on, at the cost of a few dozen steps: the generator is
+    linear over bits, so its powers of two are 32 x 32 bit matrices, worked out at compile time.
+    Pure. */
+std::uint32_t xorshift32Jump (std::uint32_t s, std::uint32_t steps) noexcept;
+
 /** White, pink or brown noise from a 32-bit xorshift generator. Plain value class; nextSample
     runs on the audio thread, prepare on the thread that prepares the engine while processing is
     stopped. Allocation-free. */
@@ -54,6 +59,10 @@ public:
     /** The next numSamples samples into destination, the same values as that many nextSample
         calls would give. */
     void fill (float* destination, int numSamples) noexcept;
+
+    /** Moves on as fill would over numSamples samples, without their values: white noise (and an
+        unknown colour) only jumps its generator, pink and brown also run their filters. */
+    void skip (int numSamples) noexcept;
 
     static constexpr std::uint32_t defaultSeed = 0xC0FFEE13u;
 

@@ -136,8 +136,20 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     auto* upRight = oversampledBuffer.getWritePointer (1);
 
     // A chunk's noise in one go, in the order the voice consumes it: per host sample the
-    // post-chain sample, then one per oversampled sample.
-    fillNoisePair (noiseL, noiseR, noiseBlockL.data(), noiseBlockR.data(), noiseDrawsPerHostSample * n);
+    // post-chain sample, then one per oversampled sample. White noise whose level rests at its
+    // floor (a gain of 0 whatever the matrix adds) is not heard: its generators only jump on as
+    // far as the draws would take them, and the blocks keep older values, which meet a gain of 0.
+    const auto& noiseLevel = smoothers[smNoiseLevel];
+    if (! noiseLevel.isSmoothing() && exactlyEqual (noiseLevel.getTargetValue(), 0.0f)
+        && noiseL.colour == noiseWhite && noiseR.colour == noiseWhite)
+    {
+        noiseL.skip (noiseDrawsPerHostSample * n);
+        noiseR.skip (noiseDrawsPerHostSample * n);
+    }
+    else
+    {
+        fillNoisePair (noiseL, noiseR, noiseBlockL.data(), noiseBlockR.data(), noiseDrawsPerHostSample * n);
+    }
 
     float sourceValues[numModSources] {};
     float slotOutputs[numModSlots] {};

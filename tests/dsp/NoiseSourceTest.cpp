@@ -118,3 +118,39 @@ TEST (NoiseSource, PairFillGivesEachSourcesOwnSamples)
         }
     }
 }
+
+TEST (NoiseSource, JumpsAndSkipsLandWhereDrawingWould)
+{
+    // The generator's jump against stepping it, from a few states over short and long distances.
+    for (std::uint32_t start : { 1u, 0xC0FFEE13u, 0x80000000u, 0xFFFFFFFFu })
+        for (std::uint32_t steps : { 0u, 1u, 2u, 3u, 31u, 32u, 33u, 1000u, 1536u, 12289u, (1u << 20) + 7u })
+        {
+            auto stepped = start;
+            for (std::uint32_t i = 0; i < steps; ++i)
+                stepped = xorshift32 (stepped);
+            EXPECT_EQ (xorshift32Jump (start, steps), stepped) << start << " + " << steps;
+        }
+
+    // A skip leaves every colour where a fill would: the samples after it are the same.
+    for (int colour : { (int) noiseWhite, (int) noisePink, (int) noiseBrown, 7 })
+        for (int skipped : { 0, 1, 63, 64, 65, 1536 })
+        {
+            NoiseSource skipping, drawing;
+            for (auto* source : { &skipping, &drawing })
+            {
+                source->prepare (44100.0, 0x1234567u);
+                source->setColour (colour);
+                std::vector<float> warmUp (100);
+                source->fill (warmUp.data(), 100);
+            }
+
+            skipping.skip (skipped);
+            std::vector<float> discarded ((std::size_t) skipped + 1);
+            drawing.fill (discarded.data(), skipped);
+
+            std::vector<float> afterSkip (300), afterDraw (300);
+            skipping.fill (afterSkip.data(), 300);
+            drawing.fill (afterDraw.data(), 300);
+            EXPECT_EQ (afterSkip, afterDraw) << "colour " << colour << ", skipped " << skipped;
+        }
+}
