@@ -30,18 +30,42 @@ struct BitMatrix
     }
 };
 
+/** A BitMatrix applied four bits at a time: the images of every value of each nibble. */
+struct NibbleMatrix
+{
+    std::uint32_t image[8][16] {};
+
+    constexpr std::uint32_t apply (std::uint32_t s) const noexcept
+    {
+        std::uint32_t result = 0;
+        for (int nibble = 0; nibble < 8; ++nibble)
+            result ^= image[nibble][(s >> (4 * nibble)) & 15u];
+        return result;
+    }
+};
+
 /** xorshift32 taken 2^k steps at once, for k = 0..31. */
 struct XorshiftPowers
 {
-    BitMatrix power[32] {};
+    NibbleMatrix power[32] {};
 
     constexpr XorshiftPowers() noexcept
     {
+        BitMatrix bits;
         for (int bit = 0; bit < 32; ++bit)
-            power[0].column[bit] = xorshift32 (1u << bit);
-        for (int k = 1; k < 32; ++k)
+            bits.column[bit] = xorshift32 (1u << bit);
+
+        for (int k = 0; k < 32; ++k)
+        {
+            for (int nibble = 0; nibble < 8; ++nibble)
+                for (std::uint32_t value = 0; value < 16; ++value)
+                    power[k].image[nibble][value] = bits.apply (value << (4 * nibble));
+
+            BitMatrix squared;
             for (int bit = 0; bit < 32; ++bit)
-                power[k].column[bit] = power[k - 1].apply (power[k - 1].column[bit]);
+                squared.column[bit] = bits.apply (bits.column[bit]);
+            bits = squared;
+        }
     }
 };
 

@@ -144,9 +144,9 @@ void SynthEngine::pullSmoothedParameters()
     auto onOff = [] (const std::atomic<float>* raw) { return readRaw (raw) > 0.5f ? 1.0f : 0.0f; };
     auto set = [this] (Smoother which, float target) { smoothers[which].setTargetValue (target); };
 
-    set (smOsc1Level, decibelsToGainWithFloor (readRaw (params.osc1Level), -90.0f));
-    set (smOsc2Level, decibelsToGainWithFloor (readRaw (params.osc2Level), -90.0f));
-    set (smSubLevel, decibelsToGainWithFloor (readRaw (params.subLevel), -110.0f));
+    set (smOsc1Level, osc1LevelGain.of (readRaw (params.osc1Level), -90.0f));
+    set (smOsc2Level, osc2LevelGain.of (readRaw (params.osc2Level), -90.0f));
+    set (smSubLevel, subLevelGain.of (readRaw (params.subLevel), -110.0f));
     set (smDrive, readRaw (params.drive));
     set (smOsc2Detune, readRaw (params.osc2Detune));
     set (smOsc2DetuneHz, readRaw (params.osc2DetuneHz));
@@ -157,7 +157,7 @@ void SynthEngine::pullSmoothedParameters()
     cutoffSmoother.setTargetValue (clamped (params.filterCutoff, 20.0f, 20000.0f, 20.0f));
     set (smReso, clamped (params.filterReso, 0.0f, 1.0f));
     set (smFilterEnvAmount, readRaw (params.filterEnvAmount));
-    set (smOutputGain, decibelsToGainWithFloor (readRaw (params.outputGain), -90.0f));
+    set (smOutputGain, outputLevelGain.of (readRaw (params.outputGain), -90.0f));
 
     auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
     set (smModWheel, finiteOrZero (modWheel.load (std::memory_order_relaxed)));
@@ -167,11 +167,11 @@ void SynthEngine::pullSmoothedParameters()
     set (smLfoRate, clamped (params.lfo1Rate, 0.05f, 20.0f));
     set (smLfoDepth, clamped (params.lfo1Depth, 0.0f, 1.0f));
     set (smLfoPhase, clamped (params.lfo1Phase, -180.0f, 180.0f));
-    set (smNoiseLevel, decibelsToGainWithFloor (readRaw (params.noiseLevel), -90.0f));
+    set (smNoiseLevel, noiseLevelGain.of (readRaw (params.noiseLevel), -90.0f));
     set (smNoiseRouting, clamped (params.noiseRouting, 0.0f, 1.0f));
     set (smOsc1PulseWidth, clamped (params.osc1PulseWidth, 0.05f, 0.95f, 0.5f));
     set (smOsc2PulseWidth, clamped (params.osc2PulseWidth, 0.05f, 0.95f, 0.5f));
-    set (smDriveGain, decibelsToGainWithFloor (readRaw (params.driveGain), -90.0f));
+    set (smDriveGain, driveLevelGain.of (readRaw (params.driveGain), -90.0f));
     set (smDriveEnabled, onOff (params.driveEnabled));
     set (smFilterEnabled, onOff (params.filterEnabled));
 

@@ -227,6 +227,25 @@ private:
     juce::SmoothedValue<float> smoothers[numLinearSmoothers];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffSmoother;
 
+    /** decibelsToGainWithFloor of the last level read, kept: the levels mostly stay put from one
+        chunk to the next, and each conversion costs a pow. */
+    struct DecibelGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+
+        float of (float newDecibels, float floorDb) noexcept
+        {
+            if (! exactlyEqual (newDecibels, decibels))
+            {
+                decibels = newDecibels;
+                gain = decibelsToGainWithFloor (newDecibels, floorDb);
+            }
+            return gain;
+        }
+    };
+    DecibelGain osc1LevelGain, osc2LevelGain, subLevelGain, outputLevelGain, noiseLevelGain, driveLevelGain;
+
     EngineParameters params;
 
     double sampleRate = 0.0;
