@@ -375,6 +375,22 @@ void PdOscillatorBank::keepRunningState (const RunningState& run) noexcept
     wrapped = run.wraps;
 }
 
+forcedinline Float4 PdOscillatorBank::nextRunIncrement (RunningState& run, Float4 baseStep, bool drifting,
+                                                         const DriftLanes& drift) noexcept
+{
+    auto s = baseStep;
+    if (drifting)
+    {
+#if ZELVANE_FLOAT4_SSE2
+        const auto noise = DriftNoise().next (run.rngFirst, run.rngSecond);
+#else
+        const auto noise = nextDriftNoise (run.rng);
+#endif
+        s = s * driftFactorOf (noise, run.drift, drift.noiseGain, drift.smoothing, drift.amount, drift.one);
+    }
+    return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
+}
+
 template <int Shape>
 void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) noexcept
 {
@@ -382,11 +398,8 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
     // The operations and their order are those of nextSamples, so are the samples.
     const auto baseStep = frequency * Float4 (inverseSampleRate);
     const bool drifting = driftAmount > 0.0f;
-    const Float4 driftAmountOf (driftAmount), noiseGain (driftNoiseGain), smoothing (driftCoefficient), one (1.0f);
+    const DriftLanes drift { Float4 (driftAmount), Float4 (driftNoiseGain), Float4 (driftCoefficient), Float4 (1.0f) };
     const auto& c = pdLaneConstants;
-#if ZELVANE_FLOAT4_SSE2
-    const DriftNoise noiseMaker;
-#endif
     auto run = takeRunningState();
     auto& env1 = dcwEnv[oscillator1];
     auto& env2 = dcwEnv[oscillator2];
@@ -396,20 +409,7 @@ void PdOscillatorBank::renderOneShape (Float4* __restrict out, int numSamples) n
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto increment = [&]
-        {
-            auto s = baseStep;
-            if (drifting)
-            {
-#if ZELVANE_FLOAT4_SSE2
-                const auto noise = noiseMaker.next (run.rngFirst, run.rngSecond);
-#else
-                const auto noise = nextDriftNoise (run.rng);
-#endif
-                s = s * driftFactorOf (noise, run.drift, noiseGain, smoothing, driftAmountOf, one);
-            }
-            return Float4::select (Float4::isFinite (s), s, Float4 (0.0f));
-        }();
+        const auto increment = nextRunIncrement (run, baseStep, drifting, drift);
         const auto stepSize = Float4::abs (increment);
 
         const auto e1 = env1.getNextSample();
@@ -542,9 +542,6 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
     auto& env2 = dcwEnv[oscillator2];
     const auto gain = loudness;
 
-#if ZELVANE_FLOAT4_SSE2
-    const DriftNoise noiseMaker;
-#endif
     auto run = takeRunningState();
 
     // Set-ups in the pass's lane order: a pair's left and right of the first sample, then of the second.
@@ -572,17 +569,7 @@ void PdOscillatorBank::renderInPairs (Float4* __restrict out, int numSamples, co
             __attribute__ ((always_inline))
 #endif
         {
-            auto increment = baseStep;
-            if (drifting)
-            {
-#if ZELVANE_FLOAT4_SSE2
-                const auto noise = noiseMaker.next (run.rngFirst, run.rngSecond);
-#else
-                const auto noise = nextDriftNoise (run.rng);
-#endif
-                increment = increment * driftFactorOf (noise, run.drift, noiseGain, smoothing, driftAmountOf, one);
-            }
-            increment = Float4::select (Float4::isFinite (increment), increment, zero);
+            const auto increment = nextRunIncrement (run, baseStep, drifting, { driftAmountOf, noiseGain, smoothing, one });
             const auto stepSize = Float4::abs (increment);
 
             // Where each lane ends this sample, which also tells whether oscillator 1 wraps here.

@@ -164,6 +164,15 @@ private:
     RunningState takeRunningState() const noexcept;
     void keepRunningState (const RunningState& run) noexcept;
 
+    /** The drift's settings for a render loop, spread over the lanes once. */
+    struct DriftLanes
+    {
+        Float4 amount, noiseGain, smoothing, one;
+    };
+    /** A render loop's increment for one sample: baseStep, drifted by the run's generators when
+        drifting; 0 in a lane where it is not finite. */
+    static Float4 nextRunIncrement (RunningState& run, Float4 baseStep, bool drifting, const DriftLanes& drift) noexcept;
+
     template <int Shape>
     void renderOneShape (Float4* __restrict out, int numSamples) noexcept;
 
