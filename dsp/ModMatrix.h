@@ -3,6 +3,7 @@
 #include "dsp/DspHelpers.h"
 #include "dsp/ModulationTypes.h"
 #include <cmath>
+#include <cstdint>
 
 namespace zelvane::dsp
 {
@@ -139,6 +140,8 @@ inline bool modSourceMovesWithinChunk (int source) noexcept
     return source == sourceLfo1 || source == sourceDcwEnvOsc1 || source == sourceDcwEnvOsc2;
 }
 
+static_assert (numModDestinations <= 32, "one bit per destination");
+
 /** The slots of a chunk that contribute, in slot order, found once per chunk; and among them
     the slots whose source moves within a chunk. */
 struct ActiveModSlots
@@ -151,6 +154,7 @@ struct ActiveModSlots
     int movingSums[numModSlots] {};     ///< the destinations (not the amp) the moving slots add to
     int movingSumCount = 0;
     bool movingAmp = false;             ///< a moving slot multiplies into the amp factor
+    std::uint32_t movingDestinations = 0; ///< one bit per destination a moving slot feeds, the amp included
     /** No destination (the amp included) takes both a moving and a still slot, so the moving
         slots can be worked out again on their own (evaluateMovingModSlots). */
     bool movingApart = true;
@@ -159,6 +163,7 @@ struct ActiveModSlots
     {
         count = movingCount = movingSumCount = 0;
         movingAmp = false;
+        movingDestinations = 0;
         for (auto& reads : readsSource)
             reads = false;
 
@@ -176,6 +181,8 @@ struct ActiveModSlots
                     movingIndex[movingCount++] = i;
 
                 const auto destination = slots[i].destination;
+                if (moving && destination > 0 && destination < numModDestinations)
+                    movingDestinations |= 1u << destination;
                 if (destination == destAmp)
                 {
                     writers[0] |= moving ? 2 : 1;

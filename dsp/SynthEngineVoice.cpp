@@ -22,21 +22,6 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
     pre = routing == 0 ? 1.0f : 0.0f;
     post = routing == 1 ? 1.0f : 0.0f;
 }
-
-/** One bit per destination that an active slot feeds from a source moving within a chunk (the
-    LFO or a DCW envelope). */
-std::uint32_t movingDestinations (const ModSlot (&slots)[numModSlots], const ActiveModSlots& active) noexcept
-{
-    static_assert (numModDestinations <= 32);
-    std::uint32_t bits = 0;
-    for (int k = 0; k < active.count; ++k)
-    {
-        const auto& slot = slots[active.index[k]];
-        if (modSourceMovesWithinChunk (slot.source) && slot.destination > 0 && slot.destination < numModDestinations)
-            bits |= 1u << slot.destination;
-    }
-    return bits;
-}
 } // namespace
 
 float SynthEngine::nextLfoValue() noexcept
@@ -172,7 +157,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
     // Otherwise, when the rest is settled, only the controls that a moving source reaches change
     // after the first sample; the others keep the values worked out then.
-    const auto moving = movingDestinations (slots, activeSlots);
+    const auto moving = activeSlots.movingDestinations;
     auto reaches = [moving] (std::initializer_list<ModDestination> destinations)
     {
         for (auto d : destinations)
@@ -280,8 +265,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                 sources.subIncrement = 0.5f * frequency * inverseOversampledRate;
             }
 
-            // Oscillator shaping
-            // Each shaping control on its own: a DCW envelope mostly reaches just one of them.
+            // Oscillator shaping, each control on its own: a DCW envelope mostly reaches just one.
             if (all || shapingMoves)
             {
                 auto update = [all, moving] (ModDestination d) { return all || (moving & (1u << d)) != 0; };
