@@ -4,6 +4,7 @@
 #include "tests/support/SignalMeasure.h"
 #include "tests/support/Spectrogram.h"
 
+#include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,12 @@ constexpr double rate = FactoryRenders::sampleRate;
 constexpr int fullMidi = 127;
 
 bool reporting() { return std::getenv ("ZELVANE_SOUND_REPORT") != nullptr; }
+
+/** Where the spectrograms go for a person to look at: the snapshots folder of the tests' home. */
+juce::File snapshotFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/spectrograms");
+}
 
 /** The note and its release, without the silence before it. */
 std::vector<float> sounding (const std::vector<float>& x, const FactoryRender& r)
@@ -195,7 +202,6 @@ TEST (FactoryBalance, NoTwoPresetsSoundAlike)
     // apart differ by more than this many dB across the cells either of them fills.
     constexpr double closestAllowedDb = 3.5;
     auto& set = FactoryRenders::shared();
-    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/spectrograms");
 
     std::vector<Spectrogram> pictures;
     for (std::size_t i = 0; i < set.size(); ++i)
@@ -203,7 +209,7 @@ TEST (FactoryBalance, NoTwoPresetsSoundAlike)
         pictures.push_back (thirdOctaveSpectrogram (set.render (i, set.plain (i)).mid(), rate));
         const auto& entry = set.entry (i);
         writeSpectrogramPng (pictures.back(), entry.displayName, entry.description,
-                             folder.getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + ".png"));
+                             snapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + ".png"));
     }
 
     struct Pair
@@ -253,6 +259,15 @@ TEST (FactoryBalance, PlayingHarderSoundsHarderNotQuieter)
         const auto& hard = set.render (index, most);
         SCOPED_TRACE (std::string (e.preset) + ", " + nameOf (e.control));
 
+        for (const auto* r : { &soft, &hard })
+        {
+            const auto& entry = set.entry (index);
+            const auto amount = juce::String (nameOf (e.control)) + (r == &soft ? " none" : " full");
+            writeSpectrogramPng (thirdOctaveSpectrogram (r->mid(), rate), entry.displayName + ", " + amount, entry.description,
+                                 snapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + "_"
+                                                                + amount.replaceCharacter (' ', '_') + ".png"));
+        }
+
         const double change = loudnessOf (hard) - loudnessOf (soft);
         const double softHz = spectralCentroidHz (soft.mid(), rate, soft.noteOn + (int) (0.05 * rate), soft.noteOff);
         const double hardHz = spectralCentroidHz (hard.mid(), rate, hard.noteOn + (int) (0.05 * rate), hard.noteOff);
@@ -297,4 +312,39 @@ TEST (FactoryBalance, LoudnessStaysWithinSixLuOfTheMedian)
                       << " LU)  " << name << "\n";
         EXPECT_NEAR (loudness[i], median, 6.0) << name;
     }
+}
+
+TEST (FactoryCharacter, TheMetallicReeseRingsBetweenTheHarmonics)
+{
+    // Struck metal puts its partials between the harmonics of its note. Of the power from 200 Hz
+    // to 3 kHz of the held note (a 1.4 s spectrum, 0.7 Hz per bin), the share within 2 Hz of a
+    // multiple of the sub's frequency (half the note's) stays under half; a harmonic tone puts
+    // nearly all of it there, partials at random about an eighth.
+    constexpr int order = 16, size = 1 << order;
+    constexpr double nearHz = 2.0;
+    auto& set = FactoryRenders::shared();
+    const auto index = set.indexOf ("iron split");
+    const auto& r = set.render (index, set.plain (index));
+    const auto mid = r.mid();
+    const auto start = mid.begin() + r.noteOn + (int) (0.1 * rate);
+    ASSERT_LE (r.noteOn + (int) (0.1 * rate) + size, r.noteOff);
+
+    std::vector<float> frame (2 * (std::size_t) size, 0.0f);
+    std::copy (start, start + size, frame.begin());
+    juce::dsp::WindowingFunction<float> ((std::size_t) size, juce::dsp::WindowingFunction<float>::hann, false)
+        .multiplyWithWindowingTable (frame.data(), (std::size_t) size);
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (frame.data());
+
+    const double binHz = rate / size;
+    const double subHz = 440.0 * std::pow (2.0, (set.noteFor (index) - 69) / 12.0) / 2.0;
+    double onHarmonics = 0.0, total = 0.0;
+    for (int bin = (int) (200.0 / binHz); bin <= (int) (3000.0 / binHz); ++bin)
+    {
+        const double hz = bin * binHz;
+        const double power = (double) frame[(std::size_t) bin] * frame[(std::size_t) bin];
+        total += power;
+        if (std::abs (hz - std::round (hz / subHz) * subHz) <= nearHz)
+            onHarmonics += power;
+    }
+    EXPECT_LT (onHarmonics / total, 0.5);
 }
