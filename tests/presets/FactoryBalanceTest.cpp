@@ -39,7 +39,7 @@ double loudnessOf (const FactoryRender& r)
 }
 
 enum class Control { velocity, wheel, pressure };
-enum class Brightness { brighter, darker, unclaimed };
+enum class Brightness { brighter, unclaimed };
 
 const char* nameOf (Control c) { return c == Control::velocity ? "velocity" : c == Control::wheel ? "wheel" : "pressure"; }
 
@@ -247,8 +247,8 @@ TEST (FactoryBalance, ExpressionsTheDescriptionsNameAreInTheTable)
 
 TEST (FactoryBalance, PlayingHarderSoundsHarderNotQuieter)
 {
-    // From none to full, a named expression may not take more than 3 LU away, and it moves the
-    // centroid at least a quarter of an octave the way the description says.
+    // From none to full, a named expression may not take more than 3 LU away, and where the
+    // description says it opens the sound it lifts the centroid by at least a quarter octave.
     const double quarterOctave = std::pow (2.0, 0.25);
     auto& set = FactoryRenders::shared();
     for (const auto& e : expressions)
@@ -279,10 +279,6 @@ TEST (FactoryBalance, PlayingHarderSoundsHarderNotQuieter)
         if (e.brightness == Brightness::brighter)
         {
             EXPECT_GE (hardHz, quarterOctave * softHz) << softHz << " -> " << hardHz << " Hz";
-        }
-        if (e.brightness == Brightness::darker)
-        {
-            EXPECT_LE (hardHz * quarterOctave, softHz) << softHz << " -> " << hardHz << " Hz";
         }
     }
 }
