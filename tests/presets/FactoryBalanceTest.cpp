@@ -1,6 +1,7 @@
 #include "tests/support/BandMeasure.h"
 #include "tests/support/FactoryRenders.h"
 #include "tests/support/Loudness.h"
+#include "tests/support/SignalAnalysis.h"
 #include "tests/support/SignalMeasure.h"
 #include "tests/support/Spectrogram.h"
 
@@ -342,5 +343,30 @@ TEST (FactoryCharacter, TheMetallicReeseRingsBetweenTheHarmonics)
         if (std::abs (hz - std::round (hz / subHz) * subHz) <= nearHz)
             onHarmonics += power;
     }
+    if (reporting())
+        std::cout << "iron split: " << juce::String (100.0 * onHarmonics / total, 1) << " % of 200 Hz .. 3 kHz on harmonics\n";
     EXPECT_LT (onHarmonics / total, 0.5);
+}
+
+TEST (FactoryCharacter, TheChirpSweepsDownAndFallsBack)
+{
+    // A chirp is a short resonant sweep with bite: its first 85 ms are at least an octave
+    // brighter than the note it leaves behind, and what is held sits 10 dB or more under them.
+    auto& set = FactoryRenders::shared();
+    const auto index = set.indexOf ("clipped chirp");
+    const auto& r = set.render (index, set.plain (index));
+    const auto mid = r.mid();
+    constexpr int attack = 4096;
+    const int held = r.noteOn + (int) (0.5 * rate);
+
+    const double attackHz = spectralCentroidHz (mid, rate, r.noteOn, r.noteOn + attack);
+    const double heldHz = spectralCentroidHz (mid, rate, held, r.noteOff);
+    EXPECT_GT (attackHz, 2.0 * heldHz) << attackHz << " Hz, then " << heldHz << " Hz";
+
+    const double attackDb = gainToDb (rmsLevel (mid.data(), r.noteOn, r.noteOn + attack));
+    const double heldDb = gainToDb (rmsLevel (mid.data(), held, r.noteOff));
+    if (reporting())
+        std::cout << "chirp: " << juce::roundToInt (attackHz) << " Hz at " << juce::String (attackDb, 1) << " dBFS, then "
+                  << juce::roundToInt (heldHz) << " Hz at " << juce::String (heldDb, 1) << " dBFS\n";
+    EXPECT_LT (heldDb, attackDb - 10.0) << attackDb << " dB, then " << heldDb << " dB";
 }
