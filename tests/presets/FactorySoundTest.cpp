@@ -1,11 +1,9 @@
 #include "presets/Catalogue.h"
-#include "processor/OutsideXml.h"
 #include "processor/ZelvaneAudioProcessor.h"
+#include "tests/support/FactoryRenders.h"
 #include "tests/support/ProcessorRender.h"
 #include "tests/support/SignalAnalysis.h"
 #include "tests/support/SignalMeasure.h"
-
-#include "BinaryData.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
@@ -75,19 +73,6 @@ struct Render
     std::vector<float> left, right, mid;
     int noteOn = 0, noteOff = 0;
 };
-
-bool applyFactoryPreset (ZelvaneAudioProcessor& processor, const Entry& entry)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource (entry.xml.replaceCharacter ('.', '_').toRawUTF8(), size);
-    const auto root = zelvane::parseOutsideXml (data, (std::size_t) juce::jmax (0, size));
-
-    if (root == nullptr)
-        return false;
-
-    processor.applyStateXml (*root);
-    return true;
-}
 
 Render renderPreset (const Entry& entry, const Play& play)
 {
