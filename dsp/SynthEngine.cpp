@@ -88,6 +88,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     dcBlock2xR.prepare (rate2x, 15.0f);
     dcBlock1xL.prepare (sampleRate, 10.0f);
     dcBlock1xR.prepare (sampleRate, 10.0f);
+    outputTailRunning = false;
 
     for (auto* env : { &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
         env->setSampleRate (sampleRate);
@@ -406,7 +407,7 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
 {
     const auto capacity = workBuffer.getNumSamples();
 
-    if (! ampEnv.isActive() || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
+    if ((! ampEnv.isActive() && ! outputTailRunning) || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
         return;
 
     // Guard against a stretch outside the caller's buffer rather than writing past it.
@@ -418,7 +419,14 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
     for (int done = 0; done < numSamples;)
     {
         const auto chunk = juce::jmin (numSamples - done, capacity);
-        renderChunk (buffer, startSample + done, chunk);
+
+        if (ampEnv.isActive())
+            renderChunk (buffer, startSample + done, chunk);
+        else if (outputTailRunning)
+            renderOutputTail (buffer, startSample + done, chunk);
+        else
+            break;
+
         done += chunk;
     }
 }
