@@ -88,7 +88,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     dcBlock2xR.prepare (rate2x, 15.0f);
     dcBlock1xL.prepare (sampleRate, 10.0f);
     dcBlock1xR.prepare (sampleRate, 10.0f);
-    outputTailRunning = false;
+    voiceSounding = ampEnv.isActive(); // a release carries on; nothing is left to decay after it
 
     for (auto* env : { &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
         env->setSampleRate (sampleRate);
@@ -383,6 +383,8 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
         noteStartFade.start();
     }
 
+    voiceSounding = true;
+
     if (! legato)
     {
         for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
@@ -407,7 +409,7 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
 {
     const auto capacity = workBuffer.getNumSamples();
 
-    if ((! ampEnv.isActive() && ! outputTailRunning) || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
+    if (! voiceSounding || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
         return;
 
     // Guard against a stretch outside the caller's buffer rather than writing past it.
@@ -422,7 +424,7 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
 
         if (ampEnv.isActive())
             renderChunk (buffer, startSample + done, chunk);
-        else if (outputTailRunning)
+        else if (voiceSounding)
             renderOutputTail (buffer, startSample + done, chunk);
         else
             break;

@@ -174,7 +174,7 @@ private:
     void stepSmoothedControls (SmoothedControls& controls) noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** After the amplitude envelope has ended: the host-rate DC blockers' decay, until it is
-        inaudible; then they are cleared and outputTailRunning ends. */
+        inaudible; then they are cleared and the voice falls silent. */
     void renderOutputTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** The oscillators' and the sub's samples of a chunk, from its host steps. */
     void renderSources (int numHostSamples);
@@ -268,7 +268,9 @@ private:
     CrossfadeCounter drivePositionFade, subRoutingFade; ///< in oversampled samples
     EqualPowerFadeTable fadeWeights; ///< of every 5 ms crossfade: the engine's and the chains' models
     CrossfadeCounter noteStartFade; ///< fade-in after a note starts from silence, in host samples
-    bool outputTailRunning = false; ///< the DC blockers of the output stage still hold sound of the last note
+    /** From a note-on until the amplitude envelope has ended and the output stage's decay after
+        it has died away: while false, render returns at once. */
+    bool voiceSounding = false;
 
     ModSlot slots[numModSlots];
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };

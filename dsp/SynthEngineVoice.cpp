@@ -411,9 +411,6 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         output.add (i, yL, yR);
     }
 
-    // The voice was heard: whatever the DC blockers keep of it plays out after the envelope ends.
-    outputTailRunning = true;
-
     // The filter envelope reads these only at the next chunk start.
     for (auto which : { smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease })
         smoothers[which].skip (n);
@@ -438,7 +435,7 @@ void SynthEngine::renderOutputTail (juce::AudioBuffer<float>& buffer, int startS
         {
             dcBlock1xL.reset();
             dcBlock1xR.reset();
-            outputTailRunning = false;
+            voiceSounding = false;
             return;
         }
 
