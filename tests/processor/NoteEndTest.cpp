@@ -26,7 +26,7 @@ constexpr int renderStep = 48 * blockSize;  // the tail is rendered in pieces of
 constexpr int longestTail = 15 * 48000;     // a note still sounding 15 s after its note-off never ends
 constexpr int silenceAfterEnd = 24000;      // 0.5 s of exact zeros must follow the last sound
 constexpr int endWindow = 2400;             // the last 50 ms before the silence
-constexpr float inaudible = 1.0e-5f;         // -100 dBFS
+constexpr float inaudible = 1.0e-5f;        // -100 dBFS
 
 juce::MidiMessage on (int note, int velocity) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity); }
 juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
@@ -109,8 +109,9 @@ EndStep checkNoteEnd (const std::string& name, const NoteEnd& r)
     // A hit whose envelope decays to nothing may fall silent before its note-off.
     result.tailMs = 1000.0 * (r.silentFrom - r.noteOff) / rate;
 
-    // The last 50 ms before the silence, the step into it included, but not the release: a long
-    // release that fades out by itself may end in less than 50 ms after it, and its own fading
+    // The last 50 ms before the silence, the step into it included, but none of the release: a
+    // slow release fades the voice so far that little or nothing is left to decay after it, so
+    // the silence may come less than 50 ms after the release ends, and the release's own fading
     // waveform is no click.
     const auto windowStart = std::min (std::max (r.silentFrom - endWindow, r.releaseEnd), r.silentFrom - 1);
 
