@@ -88,6 +88,7 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     dcBlock2xR.prepare (rate2x, 15.0f);
     dcBlock1xL.prepare (sampleRate, 10.0f);
     dcBlock1xR.prepare (sampleRate, 10.0f);
+    voiceSounding = ampEnv.isActive(); // a release carries on; nothing is left to decay after it
 
     for (auto* env : { &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
         env->setSampleRate (sampleRate);
@@ -382,6 +383,8 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
         noteStartFade.start();
     }
 
+    voiceSounding = true;
+
     if (! legato)
     {
         for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
@@ -406,7 +409,7 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
 {
     const auto capacity = workBuffer.getNumSamples();
 
-    if (! ampEnv.isActive() || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
+    if (! voiceSounding || numSamples <= 0 || capacity <= 0 || buffer.getNumChannels() <= 0)
         return;
 
     // Guard against a stretch outside the caller's buffer rather than writing past it.
@@ -418,7 +421,14 @@ void SynthEngine::render (juce::AudioBuffer<float>& buffer, int startSample, int
     for (int done = 0; done < numSamples;)
     {
         const auto chunk = juce::jmin (numSamples - done, capacity);
-        renderChunk (buffer, startSample + done, chunk);
+
+        if (ampEnv.isActive())
+            renderChunk (buffer, startSample + done, chunk);
+        else if (voiceSounding)
+            renderOutputTail (buffer, startSample + done, chunk);
+        else
+            break;
+
         done += chunk;
     }
 }

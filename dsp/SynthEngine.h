@@ -49,8 +49,10 @@ public:
     void noteOff();
 
     /** Audio thread. Adds the voice into [startSample, startSample + numSamples) of the buffer and
-        never clears it; a one-channel buffer receives (left + right) x 0.7071068. Adds nothing
-        while the voice is silent, before prepare, or to a buffer without channels. */
+        never clears it; a one-channel buffer receives (left + right) x 0.7071068. The voice sounds
+        from a note-on until its amplitude envelope has ended and the output stage's decay after it
+        has fallen below -120 dBFS; it adds nothing while silent, before prepare, or to a buffer
+        without channels. */
     void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     /** Any thread. The voice's delay in whole host samples (rounded): the voice is written
@@ -171,6 +173,9 @@ private:
     void startSmoothedControls (SmoothedControls& controls) const noexcept;
     void stepSmoothedControls (SmoothedControls& controls) noexcept;
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    /** After the amplitude envelope has ended: the host-rate DC blockers' decay, until it is
+        inaudible; then they are cleared and the voice falls silent. */
+    void renderOutputTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     /** The oscillators' and the sub's samples of a chunk, from its host steps. */
     void renderSources (int numHostSamples);
     /** A host step's drive amount, cutoff and resonance into the stages the chain runs. */
@@ -263,6 +268,9 @@ private:
     CrossfadeCounter drivePositionFade, subRoutingFade; ///< in oversampled samples
     EqualPowerFadeTable fadeWeights; ///< of every 5 ms crossfade: the engine's and the chains' models
     CrossfadeCounter noteStartFade; ///< fade-in after a note starts from silence, in host samples
+    /** From a note-on until the amplitude envelope has ended and the output stage's decay after
+        it has died away: while false, render returns at once. */
+    bool voiceSounding = false;
 
     ModSlot slots[numModSlots];
     juce::NormalisableRange<float> lfoRateRange { 0.05f, 20.0f };

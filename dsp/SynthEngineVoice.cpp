@@ -16,6 +16,35 @@ namespace
 {
 constexpr float monoFoldGain = 0.7071068f; // -3 dB per side when folding to one channel
 
+// -120 dBFS: below this the output stage's decay after a note is cut to exact silence.
+constexpr float outputTailFloor = 1.0e-6f;
+
+/** The host buffer from a start sample on: both sides into two channels, or their fold into one. */
+struct HostOutput
+{
+    HostOutput (juce::AudioBuffer<float>& buffer, int startSample)
+        : left (buffer.getWritePointer (0, startSample)),
+          right (buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1, startSample) : nullptr)
+    {
+    }
+
+    void add (int i, float yL, float yR) const noexcept
+    {
+        if (right != nullptr)
+        {
+            left[i] += yL;
+            right[i] += yR;
+        }
+        else
+        {
+            left[i] += (yL + yR) * monoFoldGain;
+        }
+    }
+
+    float* left;
+    float* right; ///< null for a one-channel buffer
+};
+
 /** Sub oscillator gains before the drive and after the filter for a routing choice. */
 inline void subRoutingGains (int routing, float& pre, float& post) noexcept
 {
@@ -364,9 +393,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     // Output stage at the host rate.
     const auto* voiceLeft = workBuffer.getReadPointer (0);
     const auto* voiceRight = workBuffer.getReadPointer (1);
-    const auto stereoOut = buffer.getNumChannels() >= 2;
-    auto* outLeft = buffer.getWritePointer (0, startSample);
-    auto* outRight = stereoOut ? buffer.getWritePointer (1, startSample) : nullptr;
+    const HostOutput output (buffer, startSample);
 
     for (int i = 0; i < n; ++i)
     {
@@ -381,21 +408,39 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
         const auto yL = dcBlock1xL.process ((voiceLeft[i] + postNoiseL[(size_t) i]) * gain);
         const auto yR = dcBlock1xR.process ((voiceRight[i] + postNoiseR[(size_t) i]) * gain);
-
-        if (stereoOut)
-        {
-            outLeft[i] += yL;
-            outRight[i] += yR;
-        }
-        else
-        {
-            outLeft[i] += (yL + yR) * monoFoldGain;
-        }
+        output.add (i, yL, yR);
     }
 
     // The filter envelope reads these only at the next chunk start.
     for (auto which : { smFilterAttack, smFilterDecay, smFilterSustain, smFilterRelease })
         smoothers[which].skip (n);
+}
+
+void SynthEngine::renderOutputTail (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // Once the amplitude envelope has ended, all the voice still adds is what the host-rate DC
+    // blockers remember of it: a decay with a 16 ms time constant from wherever the note left
+    // them (up to about -45 dBFS under a deep bass). Cutting it off there would click, so it
+    // plays out until both sides lie below -120 dBFS; then the blockers are cleared, so the last
+    // step into silence is inaudible and a silent voice costs nothing. Nothing else moves
+    // meanwhile: a note that starts now finds the voice as it would after silence, plus this decay.
+    const HostOutput output (buffer, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto yL = dcBlock1xL.process (0.0f);
+        const auto yR = dcBlock1xR.process (0.0f);
+
+        if (std::abs (yL) < outputTailFloor && std::abs (yR) < outputTailFloor)
+        {
+            dcBlock1xL.reset();
+            dcBlock1xR.reset();
+            voiceSounding = false;
+            return;
+        }
+
+        output.add (i, yL, yR);
+    }
 }
 
 void SynthEngine::renderSources (int numHostSamples)
