@@ -22,6 +22,10 @@ struct BrowserWindow : BrowserFixture
         view->toFront (true);
         pumpMessagesUntil ([this] { return view->isShowing() && view->hasKeyboardFocus (true); });
         pumpMessagesFor (50);
+
+        // The mouse arrives with no button down, whatever an earlier window was left with: the
+        // framework ignores a press while it believes a button is held.
+        send ({}, 0);
     }
 
     ~BrowserWindow() { view->removeFromDesktop(); }
