@@ -100,12 +100,12 @@ TEST (TextFit, EveryCaptionFitsItsBoxAtEveryDisplayScale)
         juce::String what;
         std::function<FittedLine()> shown;
         float box;             // the width the text may take, in logical pixels
-        juce::String whole;    // the text that must be shown in full
+        juce::String whole;    // shown in full: the whole text, or for an edited name the mark at its end
     };
     std::vector<Caption> captions;
 
     for (const auto* name : { "resonant scream *", "Deep Bass", "Deep Bass *", "an extremely long preset name *" })
-        captions.push_back ({ name, [&strip, name] { strip.setPresetName (name); return strip.shownName(); }, 112.0f,
+        captions.push_back ({ name, [&strip, name] { strip.setPresetName (name); return strip.shownName(); }, 112.0f, // the name area
                               juce::String (name).endsWith (" *") ? " *" : name });
 
     for (const auto* text : { "SORT \xc2\xb7 A\xe2\x86\x92Z", "SORT \xc2\xb7 RECENT" })

@@ -198,7 +198,7 @@ FittedLine PresetNavStrip::shownName() const
     // The edited mark is what tells the user the sound is no longer the preset: the name gives
     // way to it.
     return fitLine (presetName, fontForStyle (TextStyle::section), (float) nameArea().getWidth(),
-                        nameMinimumHorizontalScale, editedMark);
+                    nameMinimumHorizontalScale, editedMark);
 }
 
 void PresetNavStrip::resized()
