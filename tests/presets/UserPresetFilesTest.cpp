@@ -109,6 +109,11 @@ TEST (UserPresetFiles, ReadingAcceptsOnlyPresetsOfThisInstrument)
     };
     const auto text = [] (const char* s) { return juce::MemoryBlock (s, strlen (s)); };
 
+    // A well-formed preset of this instrument, padded with white space to one byte over the limit.
+    const juce::String head ("<PARAMS><PARAM id=\"drive\" value=\"1\"/>"), tail ("</PARAMS>");
+    const auto padding = (int) UserPresetFiles::maxPresetFileBytes + 1 - head.length() - tail.length();
+    const auto oversized = head + juce::String::repeatedString (" ", padding) + tail;
+
     const struct { const char* label; juce::File file; const char* reason; } refused[] = {
         { "missing", folder / "nowhere.xml", "does not exist" },
         { "a folder", [&folder] { auto d = folder / "dir.xml"; d.createDirectory(); return d; }(), "does not exist" },
@@ -118,6 +123,7 @@ TEST (UserPresetFiles, ReadingAcceptsOnlyPresetsOfThisInstrument)
         { "other root", write ("other.xml", text ("<presetManifest><PARAM id=\"drive\" value=\"1\"/></presetManifest>")), "not a preset" },
         { "no known parameter", write ("foreign.xml", text ("<PARAMS><PARAM id=\"volume\" value=\"1\"/></PARAMS>")), "no setting" },
         { "no parameter at all", write ("bare.xml", text ("<PARAMS displayName=\"x\"/>")), "no setting" },
+        { "over the size limit", write ("large.xml", text (oversized.toRawUTF8())), "too large" },
     };
 
     for (const auto& c : refused)

@@ -2,7 +2,8 @@
 # Drives the standalone program's editor through real X events, as a user would: the program
 # opens at 1332 x 900 on the main canvas; BROWSE opens the browser, a typed search and Return load
 # a preset, which the header's preset strip then shows; Ctrl+= and Ctrl+- scale the window;
-# Escape closes the settings page. Every step is saved as a PNG in the output folder, for a person
+# Escape closes the settings page; after a click on a browser row, Down moves the selection and
+# Escape closes the browser. Every step is saved as a PNG in the output folder, for a person
 # to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
@@ -148,6 +149,19 @@ shot "08-matrix"
 key Escape
 shot "09-main-after-matrix"
 
+# On the browser, with the search emptied again, a click on a row hands the keys to the page:
+# Down moves the selection, Escape closes the page.
+click 396 68
+click 500 46
+key ctrl+a
+key BackSpace
+click 420 346
+shot "10-browser-row"
+key Down
+shot "11-browser-down"
+key Escape
+shot "12-main-after-browser"
+
 python3 - "$shots" <<'PY' || fail "a page did not open or close as asked (see the screenshots)"
 import struct, sys, zlib
 
@@ -185,6 +199,7 @@ shot = lambda name: read_png(f"{folder}/{name}.png")
 main, browser, loaded = shot("01-main-100"), shot("02-browser"), shot("03-loaded")
 settings, after_settings = shot("06-settings"), shot("07-main-after-escape")
 matrix, after_matrix = shot("08-matrix"), shot("09-main-after-matrix")
+row, down, after_browser = shot("10-browser-row"), shot("11-browser-down"), shot("12-main-after-browser")
 
 checks = [
     ("the browser covers the canvas", region_difference(main, browser, 24, 132, 1308, 768) > 8),
@@ -194,6 +209,8 @@ checks = [
     ("Escape closed the settings page", region_difference(settings, after_settings, 888, 132, 1308, 768) > 8),
     ("the matrix page opened", region_difference(after_settings, matrix, 24, 308, 1308, 768) > 8),
     ("Escape closed the matrix page", region_difference(matrix, after_matrix, 24, 308, 1308, 768) > 8),
+    ("Down after a click on a row moved the selection", region_difference(row, down, 228, 84, 864, 856) > 1),
+    ("Escape after a click on a row closed the browser", region_difference(row, after_browser, 24, 132, 1308, 768) > 8),
 ]
 for what, ok in checks:
     print(("ok   " if ok else "FAIL ") + what)

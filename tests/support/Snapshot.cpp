@@ -4,7 +4,13 @@ namespace zelvane::test
 {
 juce::Image writeSnapshot (juce::Component& component, const juce::String& name, juce::Colour backdrop)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), false, 1.0f);
+    return writeSnapshotAtScale (component, name, 1.0f, backdrop);
+}
+
+juce::Image writeSnapshotAtScale (juce::Component& component, const juce::String& name, float scale,
+                                  juce::Colour backdrop)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), false, scale);
     juce::Image written (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
     {
         juce::Graphics g (written);

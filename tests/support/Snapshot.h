@@ -10,4 +10,9 @@ namespace zelvane::test
     without the backdrop. */
 juce::Image writeSnapshot (juce::Component& component, const juce::String& name,
                            juce::Colour backdrop = juce::Colours::transparentBlack);
+
+/** The same at a display scale: the component painted scale times larger, as the editor's scaled
+    window shows it. */
+juce::Image writeSnapshotAtScale (juce::Component& component, const juce::String& name, float scale,
+                                  juce::Colour backdrop = juce::Colours::transparentBlack);
 } // namespace zelvane::test

@@ -97,6 +97,24 @@ BrowseView::Impl::Impl (BrowseView& ownerView, ZelvaneAudioProcessor& audioProce
     addAndMakeVisible (*list);
     addAndMakeVisible (*detail);
 
+    // A press anywhere on the page but the search box hands the keys to the page (mouseDown).
+    // Left to the framework, a press on a column would put the focus into the first control
+    // that takes it, the search box, and a press on a button into that button: either would
+    // then keep Up, Down, Return and Escape from the page.
+    const std::initializer_list<juce::Component*> columns { sidebar.get(), list.get(), detail.get() };
+    const std::initializer_list<juce::Component*> buttons { list->sortButton.get(), detail->loadButton.get(),
+                                                            detail->starButton.get() };
+    setMouseClickGrabsKeyboardFocus (false);
+
+    for (auto* column : columns)
+    {
+        column->setMouseClickGrabsKeyboardFocus (false);
+        column->addMouseListener (this, true);
+    }
+
+    for (auto* button : buttons)
+        button->setMouseClickGrabsKeyboardFocus (false);
+
     sidebar->rows = buildCategoryRows (catalogue);
     sidebar->selected = 0;
     list->sortButton->setText (sortAZText);
@@ -151,6 +169,19 @@ void BrowseView::Impl::resized()
     sidebar->setBounds (0, 0, sidebarWidth, h);
     list->setBounds (listLeft, 0, listWidth, h);
     detail->setBounds (detailLeft, 0, detailWidth, h);
+}
+
+void BrowseView::Impl::mouseDown (const juce::MouseEvent& event)
+{
+    const auto* search = list->searchBox.get();
+    const auto* pressed = event.originalComponent;
+
+    if (pressed == search || search->isParentOf (pressed))
+        return;
+
+    // A press may have loaded a preset and closed the page already.
+    if (owner.isShowing())
+        owner.grabKeyboardFocus();
 }
 
 void BrowseView::Impl::refreshList()

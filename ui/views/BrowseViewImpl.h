@@ -41,6 +41,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Also hears every press on the three columns and their buttons: any press but one in the
+        search box gives the keyboard focus to the page, so its keys work after a mouse choice. */
+    void mouseDown (const juce::MouseEvent& event) override;
+
     BrowseView& owner;
     ZelvaneAudioProcessor& processor;
     const presets::Catalogue& catalogue;

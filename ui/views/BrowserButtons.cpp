@@ -2,6 +2,7 @@
 
 #include "ui/Painters.h"
 #include "ui/Palette.h"
+#include "ui/TextFit.h"
 #include "ui/TextStyle.h"
 #include "ui/views/BrowserText.h"
 
@@ -10,6 +11,11 @@ namespace zelvane::ui::views
 namespace
 {
 constexpr float cornerRadius = 2.0f;
+
+// A hairline button's text keeps this much room from each side of the outline, and is narrowed
+// no further than this before it is shortened.
+constexpr int hairTextInset = 4;
+constexpr float hairTextMinimumHorizontalScale = 0.8f;
 
 // Star corners, radii in pixels: ten corners alternating between the points and the inner notches.
 constexpr int starCorners = 10;
@@ -74,8 +80,21 @@ void HairBorderButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     paintControlFill (g, getLocalBounds().toFloat(), highlighted, down, false, hasKeyboardFocus (false), isEnabled());
 
     const auto colour = ! isEnabled() ? palette::textDisabled : (highlighted ? palette::textBright : palette::text);
-    drawInStyle (g, getButtonText().toUpperCase(), getLocalBounds(), TextStyle::label, colour,
-                    juce::Justification::centred);
+    const auto shown = fittedText();
+    g.setFont (shown.font);
+    g.setColour (colour);
+    g.drawText (shown.text, getLocalBounds(), juce::Justification::centred, false);
+}
+
+FittedLine HairBorderButton::fittedText() const
+{
+    return fitLine (getButtonText().toUpperCase(), fontForStyle (TextStyle::label), (float) textWidth(),
+                    hairTextMinimumHorizontalScale);
+}
+
+int HairBorderButton::textWidth() const noexcept
+{
+    return juce::jmax (0, getWidth() - 2 * hairTextInset);
 }
 
 //==============================================================================

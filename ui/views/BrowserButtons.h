@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zelvane::ui::views
@@ -21,6 +23,13 @@ public:
 
     /** Changes the text and the accessible title together, and repaints. */
     void setText (const juce::String& newText);
+
+    /** The text as drawn: upper-cased in the label style, narrowed when it is too wide for
+        textWidth, and shortened with an ellipsis only when narrowing is not enough. */
+    FittedLine fittedText() const;
+
+    /** The width the text may take: the button less a small margin inside each side, in pixels. */
+    int textWidth() const noexcept;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 };

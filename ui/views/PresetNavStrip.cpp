@@ -2,6 +2,7 @@
 
 #include "ui/Painters.h"
 #include "ui/Palette.h"
+#include "ui/TextFit.h"
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
 
@@ -20,6 +21,9 @@ constexpr int nameRightMargin = arrowWidth + gap + browseWidth;         // 148: 
 constexpr int nameWidthReduction = nameLeft + nameRightMargin;          // 200
 
 const juce::String editedMark { " *" };
+
+// A long name is first narrowed a little, as the knob captions are, before it is shortened.
+constexpr float nameMinimumHorizontalScale = 0.9f;
 
 constexpr int initialWidth = 312;
 constexpr int initialHeight = 44;
@@ -182,10 +186,19 @@ void PresetNavStrip::paint (juce::Graphics& g)
 
     if (renameEditor == nullptr && presetName.isNotEmpty())
     {
-        g.setFont (fontForStyle (TextStyle::section));
+        const auto shown = shownName();
+        g.setFont (shown.font);
         g.setColour (palette::textBright);
-        g.drawText (presetName, nameArea(), juce::Justification::centredLeft, true);
+        g.drawText (shown.text, nameArea(), juce::Justification::centredLeft, false);
     }
+}
+
+FittedLine PresetNavStrip::shownName() const
+{
+    // The edited mark is what tells the user the sound is no longer the preset: the name gives
+    // way to it.
+    return fitLine (presetName, fontForStyle (TextStyle::section), (float) nameArea().getWidth(),
+                    nameMinimumHorizontalScale, editedMark);
 }
 
 void PresetNavStrip::resized()

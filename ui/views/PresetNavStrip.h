@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -49,6 +51,10 @@ public:
         the name and goes to onRename unless it is empty; the editor closes either way. Nothing
         happens without an open editor. */
     void commitRename();
+
+    /** The name as it is drawn into the name area: narrowed a little when too long, then
+        shortened with an ellipsis before the edited mark " *", which always stays whole. */
+    FittedLine shownName() const;
 
     /** True while the inline rename editor is open. */
     bool isRenaming() const noexcept { return renameEditor != nullptr; }

@@ -11,7 +11,7 @@ namespace zelvane::ui::widgets
 {
 namespace
 {
-constexpr float wordInsetPx = 4.0f;        // kept free beside a narrowed word, both sides together
+constexpr float wordInsetPx = 6.0f;        // kept free beside a narrowed word, both sides together
 constexpr float minimumWordScale = 0.6f;   // narrower than this would be unreadable; it is cut instead
 } // namespace
 
@@ -43,26 +43,37 @@ juce::Font SegCell::getLabelFont() const
     return fontForStyle (TextStyle::section);
 }
 
+juce::Font SegCell::getFittedLabelFont() const
+{
+    // A single word wider than the cell cannot break: it is narrowed to fit rather than cut.
+    auto font = getLabelFont();
+
+    float widestWord = 0.0f;
+    for (const auto& word : juce::StringArray::fromTokens (applyStyleCase (getButtonText(), TextStyle::section), " ", {}))
+        widestWord = juce::jmax (widestWord, juce::GlyphArrangement::getStringWidth (font, word));
+
+    const auto room = getLabelWidth();
+    if (widestWord > room && room > 0.0f)
+        font = font.withHorizontalScale (juce::jmax (minimumWordScale, room / widestWord));
+
+    return font;
+}
+
+float SegCell::getLabelWidth() const
+{
+    return (float) getWidth() - wordInsetPx;
+}
+
 void SegCell::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
     paintControlFill (g, bounds, highlighted, down, getToggleState(), hasKeyboardFocus (false), isEnabled());
 
-    // Laid out with word wrap, so a label too wide for its cell breaks at spaces. A single word
-    // wider than the cell cannot break: it is narrowed to fit rather than cut.
+    // Laid out with word wrap, so a label too wide for its cell breaks at spaces.
     const auto shown = applyStyleCase (getButtonText(), TextStyle::section);
-    auto font = getLabelFont();
-
-    float widestWord = 0.0f;
-    for (const auto& word : juce::StringArray::fromTokens (shown, " ", {}))
-        widestWord = juce::jmax (widestWord, juce::GlyphArrangement::getStringWidth (font, word));
-
-    const auto room = bounds.getWidth() - wordInsetPx;
-    if (widestWord > room && room > 0.0f)
-        font = font.withHorizontalScale (juce::jmax (minimumWordScale, room / widestWord));
 
     juce::AttributedString labelText;
-    labelText.append (shown, font, toggleTextColour (*this, highlighted));
+    labelText.append (shown, getFittedLabelFont(), toggleTextColour (*this, highlighted));
     labelText.setJustification (juce::Justification::centred);
     labelText.setWordWrap (juce::AttributedString::byWord);
 

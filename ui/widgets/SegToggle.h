@@ -28,6 +28,13 @@ public:
 
     juce::Font getLabelFont() const;
 
+    /** The label font as drawn at the cell's present width: narrowed when a word of the label
+        is wider than getLabelWidth. */
+    juce::Font getFittedLabelFont() const;
+
+    /** The width a word of the label may take: the cell less a small margin, in pixels. */
+    float getLabelWidth() const;
+
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "ui/LookAndFeel.h"
 #include "ui/views/FactoryPresetApply.h"
 #include "ui/views/Favourites.h"
+#include "support/BrowserFixture.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/Snapshot.h"
@@ -19,29 +20,11 @@ namespace
 {
 using namespace zelvane::ui::views;
 using zelvane::presets::Catalogue;
+using zelvane::test::BrowserFixture;
 using zelvane::test::MouseDriver;
 using zelvane::test::pumpMessagesUntil;
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-/** A settings file of the tests' own home folder, empty at the start of each test. */
-juce::File freshSettingsFile()
-{
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                    .getChildFile ("browser-settings")
-                    .getChildFile (juce::String (info->test_suite_name()) + "_" + info->name() + ".settings");
-    file.deleteFile();
-    return file;
-}
-
-std::unique_ptr<juce::PropertiesFile> openSettings (const juce::File& file)
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 3000;
-    return std::make_unique<juce::PropertiesFile> (file, options);
-}
 
 /** The value of a parameter in plain units. */
 float plainValue (ZelvaneAudioProcessor& processor, const char* id)
@@ -58,54 +41,6 @@ float presetValue (const juce::String& fileName, const char* id)
     const auto xml = juce::parseXML (juce::String::fromUTF8 (data, size));
     return (float) xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value");
 }
-
-/** The browser page at the editor's size over a catalogue, with its callbacks recorded. */
-struct BrowserFixture
-{
-    explicit BrowserFixture (Catalogue cat = Catalogue::loadEmbeddedManifest(), juce::File file = freshSettingsFile())
-        : catalogue (std::move (cat)), settingsFile (file), settings (openSettings (file))
-    {
-        view = std::make_unique<BrowseView> (processor, catalogue, *settings);
-        view->setLookAndFeel (&lookAndFeel);
-        view->setBounds (0, 0, 1284, 900);
-        view->onPresetLoaded = [this] (juce::String xml) { events.push_back ("loaded " + xml); };
-        view->onClose = [this] { events.push_back ("close"); };
-    }
-
-    ~BrowserFixture() { view->setLookAndFeel (nullptr); }
-
-    BrowseView::Impl& impl() { return *dynamic_cast<BrowseView::Impl*> (view->getChildComponent (0)); }
-    PresetList& list() { return *impl().list; }
-    DetailPanel& detail() { return *impl().detail; }
-
-    std::vector<juce::String> names()
-    {
-        std::vector<juce::String> result;
-        for (const auto* entry : list().items)
-            result.push_back (entry->displayName);
-        return result;
-    }
-
-    void search (const juce::String& text)
-    {
-        list().searchBox->setText (text, true);
-        pumpMessagesUntil ([&] { return impl().searchText == text; });
-    }
-
-    bool key (int keyCode) { return view->keyPressed (juce::KeyPress (keyCode)); }
-
-    /** A point on a row's AUDITION button, or on the row away from it, in list coordinates. */
-    juce::Point<float> auditionSpot (int row) { return { 500.0f, (float) list().rowTop (row) + 40.0f }; }
-    juce::Point<float> rowSpot (int row) { return { 200.0f, (float) list().rowTop (row) + 40.0f }; }
-
-    ZelvaneAudioProcessor processor;
-    Catalogue catalogue;
-    juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
-    zelvane::ui::LookAndFeel lookAndFeel;
-    std::unique_ptr<BrowseView> view;
-    std::vector<juce::String> events;
-};
 } // namespace
 
 TEST (CategoryRows, AllComesFirstThenEachCategoryInManifestOrder)
@@ -467,7 +402,7 @@ TEST (PresetBytes, OnlyWellFormedParameterDocumentsAreApplied)
 
 TEST (Favourites, TheStarStoresAndShowsTheMarkAcrossPages)
 {
-    const auto file = freshSettingsFile();
+    const auto file = zelvane::test::freshBrowserSettingsFile();
 
     {
         BrowserFixture f (Catalogue::loadEmbeddedManifest(), file);
@@ -479,12 +414,12 @@ TEST (Favourites, TheStarStoresAndShowsTheMarkAcrossPages)
         ASSERT_TRUE (pumpMessagesUntil ([&] { return f.settings->containsKey ("fav_acid_runner.xml"); }));
         EXPECT_TRUE (star.getToggleState());
         EXPECT_FALSE (f.settings->needsToBeSaved()) << "saved at once";
-        EXPECT_EQ (openSettings (file)->getValue ("fav_acid_runner.xml"), "1");
+        EXPECT_EQ (zelvane::test::openBrowserSettings (file)->getValue ("fav_acid_runner.xml"), "1");
 
         star.triggerClick();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return ! f.settings->getBoolValue ("fav_acid_runner.xml"); }));
         EXPECT_FALSE (star.getToggleState());
-        EXPECT_EQ (openSettings (file)->getValue ("fav_acid_runner.xml"), "0");
+        EXPECT_EQ (zelvane::test::openBrowserSettings (file)->getValue ("fav_acid_runner.xml"), "0");
 
         star.triggerClick();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return f.settings->getBoolValue ("fav_acid_runner.xml"); }));
@@ -503,15 +438,15 @@ TEST (Favourites, TheStarStoresAndShowsTheMarkAcrossPages)
 
 TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
 {
-    const auto file = freshSettingsFile();
-    auto browserSettings = openSettings (file);
+    const auto file = zelvane::test::freshBrowserSettingsFile();
+    auto browserSettings = zelvane::test::openBrowserSettings (file);
     browserSettings->setValue ("showTooltips", true);
     browserSettings->saveIfNeeded();
 
     // Another writer (the standalone frame, or the editor of another instance) saves after this
     // object read the file.
     {
-        auto other = openSettings (file);
+        auto other = zelvane::test::openBrowserSettings (file);
         other->setValue ("filterState", "state-blob");
         other->setValue ("displayScale", 1.25);
         other->saveIfNeeded();
@@ -522,7 +457,7 @@ TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
     EXPECT_FALSE (isFavourite (*browserSettings, entry));
     EXPECT_TRUE (flipFavourite (*browserSettings, entry));
 
-    const auto onDisk = openSettings (file);
+    const auto onDisk = zelvane::test::openBrowserSettings (file);
     EXPECT_EQ (onDisk->getValue ("fav_init_clean.xml"), "1");
     EXPECT_EQ (onDisk->getValue ("filterState"), "state-blob");
     EXPECT_EQ (onDisk->getValue ("displayScale"), "1.25");
@@ -530,12 +465,12 @@ TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
 
     // A mark changed elsewhere since is flipped from the value saved there.
     {
-        auto other = openSettings (file);
+        auto other = zelvane::test::openBrowserSettings (file);
         other->setValue ("fav_init_clean.xml", false);
         other->saveIfNeeded();
     }
     EXPECT_TRUE (flipFavourite (*browserSettings, entry));
-    EXPECT_EQ (openSettings (file)->getValue ("fav_init_clean.xml"), "1");
+    EXPECT_EQ (zelvane::test::openBrowserSettings (file)->getValue ("fav_init_clean.xml"), "1");
 }
 
 TEST (PreviewImages, AreFoundAboveTheWorkingDirectoryAndShownInThePanel)
