@@ -32,21 +32,21 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 
-// Each cycle does every kind of action once (the editor's opens or closes it), so every kind is
-// done this many times at least and the editor opens and closes half as often.
+// Each cycle does every kind of action (the editor's opens or closes it), so every kind is done
+// this many times at least and the editor opens and closes half as often.
 constexpr int cycles = 8;
 
 // Every action lasts until the audio thread has finished this many blocks since it began, so at
 // least one whole block was rendered while it ran: a quick action is repeated until then.
 constexpr long blocksPerAction = 2;
 
-// After each action the message thread runs its queue this long, so the timers (learned values,
+// Between actions the message thread runs its queue this long, so the timers (learned values,
 // the tree's flush, the editor's polling and displays) and asynchronous updates run meanwhile.
-constexpr int settleMilliseconds = 25;
+constexpr int settleMilliseconds = 60;
 
-// Far beyond what a slow machine under a sanitizer needs: reached only by an audio thread that
-// has stopped rendering.
-constexpr juce::uint32 safetyTimeoutMilliseconds = 240000;
+// Far beyond what a slow machine under a sanitizer needs for two blocks: reached only by an audio
+// thread that has stopped rendering.
+constexpr juce::uint32 stallTimeoutMilliseconds = 60000;
 
 /** The audio thread: renders block after block with notes, a learnable controller and host
     automation of the cutoff, and notes any sample that is not finite. */
@@ -147,12 +147,39 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-/** One kind of message-thread action; it is told how many times it has run before. */
+/** One kind of message-thread action. */
 struct Action
 {
     const char* name;
-    std::function<void (int)> run;
+    std::function<void()> run;
+    // An action that flips a state is done an odd number of times, so that it does flip it.
+    bool toggles = false;
 };
+
+/** Repeats the action until the audio thread has finished blocksPerAction blocks since it began,
+    so that a whole block was rendered while this kind of action ran, however quick it is. Fails
+    if the action does, or if the audio thread renders nothing for the stall time-out. */
+testing::AssertionResult runWhileAudioRenders (const Action& action, const AudioThread& audio)
+{
+    const auto blocksBefore = audio.blocksRendered();
+    const auto stallTime = juce::Time::getMillisecondCounter() + stallTimeoutMilliseconds;
+
+    for (int repeats = 1;; ++repeats)
+    {
+        action.run();
+
+        if (testing::Test::HasFatalFailure())
+            return testing::AssertionFailure() << action.name << " failed";
+
+        const bool rendered = audio.blocksRendered() - blocksBefore >= blocksPerAction;
+
+        if (rendered && (! action.toggles || repeats % 2 == 1))
+            return testing::AssertionSuccess();
+
+        if (! rendered && juce::Time::getMillisecondCounter() > stallTime)
+            return testing::AssertionFailure() << "the audio thread stopped rendering while " << action.name;
+    }
+}
 } // namespace
 
 TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsAndOpensTheEditor)
@@ -183,10 +210,10 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
         juce::Random random (0x7a1e);
         EditorWindow editor (processor);
 
-        const std::vector<Action> actions {
-            { "loading a state", [&] (int done) { loadState (processor, done % 4 == 0 ? freshState : otherState); } },
-            { "loading a damaged state", [&] (int) { loadState (processor, damagedStates[(size_t) random.nextInt ((int) damagedStates.size())]); } },
-            { "a gesture on a parameter", [&] (int)
+        const std::vector<Action> processorActions {
+            { "loading a state", [&] { loadState (processor, random.nextInt (4) == 0 ? freshState : otherState); } },
+            { "loading a damaged state", [&] { loadState (processor, damagedStates[(size_t) random.nextInt ((int) damagedStates.size())]); } },
+            { "a gesture on a parameter", [&]
               {
                   // One gesture per user action, as a control makes it.
                   auto* parameter = processor.apvts.getParameter (parameterIds[random.nextInt (parameterIds.size())]);
@@ -195,7 +222,7 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
                       parameter->setValueNotifyingHost (random.nextFloat());
                   parameter->endChangeGesture();
               } },
-            { "arming or cancelling MIDI learn", [&] (int)
+            { "arming or cancelling MIDI learn", [&]
               {
                   if (random.nextBool())
                       processor.beginMidiLearn (parameterIds[random.nextInt (parameterIds.size())]);
@@ -203,53 +230,37 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
                       processor.cancelMidiLearn();
                   processor.timerCallback();
               } },
-            { "applying a preset and saving", [&] (int done)
+            { "applying a preset and saving", [&]
               {
                   processor.applyStateXml (*preset);
-                  processor.setPresetInfo ("Preset " + juce::String (done), "factory:preset.xml");
+                  processor.setPresetInfo ("Preset " + juce::String (random.nextInt (100)), "factory:preset.xml");
                   EXPECT_GT (saveState (processor).getSize(), 8u);
               } },
-            { "opening or closing the editor", [&] (int)
-              {
-                  if (editor.isOpen())
-                      editor.close();
-                  else
-                      editor.open();
-              } },
         };
-        const auto& editorAction = actions.back();
+        const Action openOrCloseEditor {
+            "opening or closing the editor",
+            [&]
+            {
+                if (editor.isOpen())
+                    editor.close();
+                else
+                    editor.open();
+            },
+            true
+        };
 
-        std::vector<int> timesDone (actions.size());
-        const auto deadline = juce::Time::getMillisecondCounter() + safetyTimeoutMilliseconds;
-
+        // The editor is closed in even cycles and open in odd ones while the processor's actions
+        // run. The queue runs between the groups, not after every action: its work is on this
+        // thread as the actions are, so what it overlaps with on the audio thread is the same, and
+        // with the editor open each turn of it repaints, the slowest thing under a sanitizer.
         for (int cycle = 0; cycle < cycles; ++cycle)
         {
-            for (size_t kind = 0; kind < actions.size(); ++kind)
-            {
-                const auto& action = actions[kind];
-                const auto blocksBefore = audio.blocksRendered();
-                int repeats = 0;
+            for (const auto& action : processorActions)
+                ASSERT_TRUE (runWhileAudioRenders (action, audio));
 
-                // The editor toggles an odd number of times, so the next cycle's actions find it
-                // in the other state.
-                auto finished = [&]
-                {
-                    return audio.blocksRendered() - blocksBefore >= blocksPerAction
-                        && (&action != &editorAction || repeats % 2 == 1);
-                };
-
-                do
-                {
-                    action.run (timesDone[kind]++);
-                    ++repeats;
-                    ASSERT_FALSE (HasFatalFailure());
-                    ASSERT_LT (juce::Time::getMillisecondCounter(), deadline)
-                        << "the audio thread stopped rendering while " << action.name;
-                }
-                while (! finished());
-
-                pumpMessagesFor (settleMilliseconds);
-            }
+            pumpMessagesFor (settleMilliseconds);
+            ASSERT_TRUE (runWhileAudioRenders (openOrCloseEditor, audio));
+            pumpMessagesFor (settleMilliseconds);
         }
 
         editor.close();
