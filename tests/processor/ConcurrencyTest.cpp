@@ -40,8 +40,9 @@ constexpr int cycles = 8;
 // least one whole block was rendered while it ran: a quick action is repeated until then.
 constexpr long blocksPerAction = 2;
 
-// Between actions the message thread runs its queue this long, so the timers (learned values,
-// the tree's flush, the editor's polling and displays) and asynchronous updates run meanwhile.
+// After the processor's actions and after the editor's, the message thread runs its queue this
+// long, so the timers (learned values, the tree's flush, the editor's polling and displays) and
+// asynchronous updates run while the audio thread renders.
 constexpr int settleMilliseconds = 60;
 
 // Far beyond what a slow machine under a sanitizer needs for two blocks: reached only by an audio
