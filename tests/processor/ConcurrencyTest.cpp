@@ -1,9 +1,13 @@
-// A real audio thread renders without pause while the message thread does, for a few seconds,
+// A real audio thread renders without pause while the message thread does, cycle after cycle,
 // everything a host and a musician do to a running instrument: load states (good and damaged),
 // automate parameters in gestures, arm and cancel MIDI learn, save, apply presets, and open and
 // close the editor. The host's own automation of one parameter arrives on the audio thread, as
 // the VST3 client delivers it, also while the editor opens and closes. Run under ThreadSanitizer
 // (scripts/test --tsan) this is the race check of the processor and the editor.
+//
+// The run is bounded by its number of cycles, not by the clock: a slow or busy machine (or a
+// sanitizer) makes it take longer, never do less. The clock only stops a run whose audio thread
+// has stopped.
 //
 // The framework's parameter notification walks the processor's own listener list without a lock,
 // so nothing in the editor may register a processor listener (its controls listen to parameters,
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -26,7 +31,23 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
-constexpr int runMilliseconds = 3000;
+
+// Each cycle does every kind of action (the editor's opens or closes it), so every kind is done
+// this many times at least and the editor opens and closes half as often.
+constexpr int cycles = 8;
+
+// Every action lasts until the audio thread has finished this many blocks since it began, so at
+// least one whole block was rendered while it ran: a quick action is repeated until then.
+constexpr long blocksPerAction = 2;
+
+// After the processor's actions and after the editor's, the message thread runs its queue this
+// long, so the timers (learned values, the tree's flush, the editor's polling and displays) and
+// asynchronous updates run while the audio thread renders.
+constexpr int settleMilliseconds = 60;
+
+// Far beyond what a slow machine under a sanitizer needs for two blocks: reached only by an audio
+// thread that has stopped rendering.
+constexpr juce::uint32 stallTimeoutMilliseconds = 60000;
 
 /** The audio thread: renders block after block with notes, a learnable controller and host
     automation of the cutoff, and notes any sample that is not finite. */
@@ -95,6 +116,71 @@ private:
     std::atomic<long> nonFinite { 0 };
     std::thread thread;
 };
+
+/** The processor's editor on the desktop, opened and closed as a host's plug-in client does. */
+class EditorWindow
+{
+public:
+    explicit EditorWindow (ZelvaneAudioProcessor& processorToShow) : processor (processorToShow) {}
+    ~EditorWindow() { close(); }
+
+    bool isOpen() const { return editor != nullptr; }
+
+    void open()
+    {
+        editor.reset (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    // The processor hears of it first.
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+private:
+    ZelvaneAudioProcessor& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** One kind of message-thread action. */
+struct Action
+{
+    const char* name;
+    std::function<void()> run;
+    // An action that flips a state is done an odd number of times, so that it does flip it.
+    bool toggles = false;
+};
+
+/** Repeats the action until the audio thread has finished blocksPerAction blocks since it began,
+    so that a whole block was rendered while this kind of action ran, however quick it is. Fails
+    if the action does, or if the audio thread renders nothing for the stall time-out. */
+testing::AssertionResult runWhileAudioRenders (const Action& action, const AudioThread& audio)
+{
+    const auto blocksBefore = audio.blocksRendered();
+    const auto stallTime = juce::Time::getMillisecondCounter() + stallTimeoutMilliseconds;
+
+    for (int repeats = 1;; ++repeats)
+    {
+        action.run();
+
+        if (testing::Test::HasFatalFailure())
+            return testing::AssertionFailure() << action.name << " failed";
+
+        const bool rendered = audio.blocksRendered() - blocksBefore >= blocksPerAction;
+
+        if (rendered && (! action.toggles || repeats % 2 == 1))
+            return testing::AssertionSuccess();
+
+        if (! rendered && juce::Time::getMillisecondCounter() > stallTime)
+            return testing::AssertionFailure() << "the audio thread stopped rendering while " << action.name;
+    }
+}
 } // namespace
 
 TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsAndOpensTheEditor)
@@ -120,92 +206,69 @@ TEST (Concurrency, AudioKeepsRenderingWhileTheMessageThreadLoadsAutomatesLearnsA
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             parameterIds.add (ranged->paramID);
 
-    std::array<int, 6> actionsDone {};
     {
         AudioThread audio (processor);
         juce::Random random (0x7a1e);
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        EditorWindow editor (processor);
 
-        // As a host's plug-in client closes it: the processor hears of it first.
-        auto closeEditor = [&]
-        {
-            if (editor != nullptr)
-                processor.editorBeingDeleted (editor.get());
-
-            editor.reset();
+        const std::vector<Action> processorActions {
+            { "loading a state", [&] { loadState (processor, random.nextInt (4) == 0 ? freshState : otherState); } },
+            { "loading a damaged state", [&] { loadState (processor, damagedStates[(size_t) random.nextInt ((int) damagedStates.size())]); } },
+            { "a gesture on a parameter", [&]
+              {
+                  // One gesture per user action, as a control makes it.
+                  auto* parameter = processor.apvts.getParameter (parameterIds[random.nextInt (parameterIds.size())]);
+                  parameter->beginChangeGesture();
+                  for (int move = 0; move < 4; ++move)
+                      parameter->setValueNotifyingHost (random.nextFloat());
+                  parameter->endChangeGesture();
+              } },
+            { "arming or cancelling MIDI learn", [&]
+              {
+                  if (random.nextBool())
+                      processor.beginMidiLearn (parameterIds[random.nextInt (parameterIds.size())]);
+                  else
+                      processor.cancelMidiLearn();
+                  processor.timerCallback();
+              } },
+            { "applying a preset and saving", [&]
+              {
+                  processor.applyStateXml (*preset);
+                  processor.setPresetInfo ("Preset " + juce::String (random.nextInt (100)), "factory:preset.xml");
+                  EXPECT_GT (saveState (processor).getSize(), 8u);
+              } },
         };
-        const auto endTime = juce::Time::getMillisecondCounter() + (juce::uint32) runMilliseconds;
-
-        for (int step = 0; juce::Time::getMillisecondCounter() < endTime; ++step)
-        {
-            const int action = step % (int) actionsDone.size();
-            ++actionsDone[(size_t) action];
-
-            switch (action)
+        const Action openOrCloseEditor {
+            "opening or closing the editor",
+            [&]
             {
-                case 0:
-                    loadState (processor, step % 12 == 0 ? freshState : otherState);
-                    break;
+                if (editor.isOpen())
+                    editor.close();
+                else
+                    editor.open();
+            },
+            true
+        };
 
-                case 1:
-                    loadState (processor, damagedStates[(size_t) random.nextInt ((int) damagedStates.size())]);
-                    break;
+        // The editor is closed in even cycles and open in odd ones while the processor's actions
+        // run. The queue runs between the groups, not after every action: its work is on this
+        // thread as the actions are, so what it overlaps with on the audio thread is the same, and
+        // with the editor open each turn of it repaints, the slowest thing under a sanitizer.
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            for (const auto& action : processorActions)
+                ASSERT_TRUE (runWhileAudioRenders (action, audio));
 
-                case 2:
-                {
-                    // One gesture per user action, as a control makes it.
-                    auto* parameter = processor.apvts.getParameter (parameterIds[random.nextInt (parameterIds.size())]);
-                    parameter->beginChangeGesture();
-                    for (int move = 0; move < 4; ++move)
-                        parameter->setValueNotifyingHost (random.nextFloat());
-                    parameter->endChangeGesture();
-                    break;
-                }
-
-                case 3:
-                    if (random.nextBool())
-                        processor.beginMidiLearn (parameterIds[random.nextInt (parameterIds.size())]);
-                    else
-                        processor.cancelMidiLearn();
-                    processor.timerCallback();
-                    break;
-
-                case 4:
-                    processor.applyStateXml (*preset);
-                    processor.setPresetInfo ("Preset " + juce::String (step), "factory:preset.xml");
-                    EXPECT_GT (saveState (processor).getSize(), 8u);
-                    break;
-
-                default:
-                    if (editor == nullptr)
-                    {
-                        editor.reset (processor.createEditorIfNeeded());
-                        ASSERT_NE (editor, nullptr);
-                        editor->addToDesktop (0);
-                        editor->setVisible (true);
-                    }
-                    else
-                    {
-                        closeEditor();
-                    }
-                    break;
-            }
-
-            // Lets the timers (learned values, the tree's flush, the editor's polling) and
-            // asynchronous updates run between the actions.
-            pumpMessagesFor (1);
+            pumpMessagesFor (settleMilliseconds);
+            ASSERT_TRUE (runWhileAudioRenders (openOrCloseEditor, audio));
+            pumpMessagesFor (settleMilliseconds);
         }
 
-        closeEditor();
+        editor.close();
         audio.stop();
 
         EXPECT_EQ (audio.nonFiniteSamples(), 0);
-        // The audio thread ran all along (a tenth of real time is plenty even under a sanitizer).
-        EXPECT_GT (audio.blocksRendered(), runMilliseconds / 10);
     }
-
-    for (const auto count : actionsDone)
-        EXPECT_GT (count, 2);
 
     // Still whole afterwards: a good state loads exactly and a note sounds.
     ZelvaneAudioProcessor reference;
