@@ -11,7 +11,8 @@ namespace zelvane::ui::widgets
 
     It is a member of its host control. Return and focus loss commit (the typed text goes to the
     commit handler, which reads and writes the value), Escape cancels; either way the editor
-    closes. The owning pointer is cleared before the editor is deleted, so a focus-loss call that
+    closes. A commit of the text as it was opened goes nowhere: that text is the value rounded
+    for reading, and writing it back would move the value and mark the sound as edited. The owning pointer is cleared before the editor is deleted, so a focus-loss call that
     the deletion itself fires finds no editor and does nothing. The text editor reports its keys
     and focus loss through posted messages; those are dropped once the editor or its host is gone.
 
@@ -27,8 +28,14 @@ public:
     /** Closes an open editor without committing. */
     ~InlineValueEditor();
 
+    /** The text a value opens with: at most six significant digits and no trailing zeros
+        ("20000", "0.35", "-6"), the sign the keyboard's hyphen-minus, minus zero as "0"; an
+        empty text for a value that is not a finite number. It reads back through
+        parseTypedValue. Pure. */
+    static juce::String textForValue (double value);
+
     /** Opens a new editor over the host at the given bounds (sizes clamped at 0), showing the
-        text all selected, and gives it keyboard focus. An editor already open is closed first,
+        text all selected from its start, and gives it keyboard focus. An editor already open is closed first,
         unchanged. The host is repainted when the editor closes. */
     void open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit);
 
@@ -44,6 +51,7 @@ public:
 private:
     juce::Component& host;
     std::unique_ptr<juce::TextEditor> editor;
+    juce::String openedText;
     CommitHandler commitHandler;
 
     JUCE_DECLARE_NON_COPYABLE (InlineValueEditor)

@@ -355,7 +355,7 @@ juce::Rectangle<int> ValueChip::inlineEditorBounds() const
 
 void ValueChip::beginInlineEdit()
 {
-    inlineEditor.open (juce::String (realValue(), 4), inlineEditorBounds(),
+    inlineEditor.open (InlineValueEditor::textForValue (realValue()), inlineEditorBounds(),
                        [this] (const juce::String& typed) { commitInlineEdit (typed); });
 }
 
