@@ -43,7 +43,7 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     close (false);
 
     editor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
-    openedText = text;
+    roundedValueText.reset();
     commitHandler = std::move (onCommit);
     auto& e = *editor;
 
@@ -81,6 +81,13 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     host.repaint();
 }
 
+void InlineValueEditor::openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit)
+{
+    const auto text = textForValue (value);
+    open (text, bounds, std::move (onCommit));
+    roundedValueText = text;
+}
+
 void InlineValueEditor::close (bool apply)
 {
     if (editor == nullptr)
@@ -92,7 +99,10 @@ void InlineValueEditor::close (bool apply)
     auto handler = std::move (commitHandler);
     commitHandler = nullptr;
 
-    if (apply && handler && closing->getText() != openedText)
+    const auto untouchedValue = roundedValueText.has_value() && closing->getText() == *roundedValueText;
+    roundedValueText.reset();
+
+    if (apply && handler && ! untouchedValue)
         handler (closing->getText());
 
     closing.reset();

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelvane::ui::widgets
 {
@@ -11,8 +12,7 @@ namespace zelvane::ui::widgets
 
     It is a member of its host control. Return and focus loss commit (the typed text goes to the
     commit handler, which reads and writes the value), Escape cancels; either way the editor
-    closes. A commit of the text as it was opened goes nowhere: that text is the value rounded
-    for reading, and writing it back would move the value and mark the sound as edited. The owning pointer is cleared before the editor is deleted, so a focus-loss call that
+    closes. The owning pointer is cleared before the editor is deleted, so a focus-loss call that
     the deletion itself fires finds no editor and does nothing. The text editor reports its keys
     and focus loss through posted messages; those are dropped once the editor or its host is gone.
 
@@ -35,9 +35,15 @@ public:
     static juce::String textForValue (double value);
 
     /** Opens a new editor over the host at the given bounds (sizes clamped at 0), showing the
-        text all selected from its start, and gives it keyboard focus. An editor already open is closed first,
+        text all selected with the caret at its start (so a text longer than the field shows its
+        beginning), and gives it keyboard focus. An editor already open is closed first,
         unchanged. The host is repainted when the editor closes. */
     void open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit);
+
+    /** Opens the editor on textForValue (value). That text is the value rounded for reading, so
+        a commit of it untouched goes nowhere: written back, it would move the value a little and
+        mark the sound as edited. */
+    void openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit);
 
     /** Closes the open editor: with apply, its text goes to the commit handler first. */
     void close (bool apply);
@@ -51,7 +57,7 @@ public:
 private:
     juce::Component& host;
     std::unique_ptr<juce::TextEditor> editor;
-    juce::String openedText;
+    std::optional<juce::String> roundedValueText;   // set while opened by openForValue
     CommitHandler commitHandler;
 
     JUCE_DECLARE_NON_COPYABLE (InlineValueEditor)
