@@ -250,7 +250,6 @@ void Editor::refreshPresetDisplay()
 void Editor::timerCallback()
 {
     header.refreshSyncDisplay();
-    header.refreshCpuReadout();
     matrix::refreshModulationRings (audioProcessor);
 
     footer.setSampleRate (audioProcessor.getSampleRate());

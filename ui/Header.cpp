@@ -35,7 +35,6 @@ const juce::Rectangle<int> octaveUpBounds     { gridX (5) + stepChipSize + stepC
 const juce::Rectangle<int> octaveLabelBounds  { gridX (5), labelTop, gridWidth (1), labelHeight };
 const juce::Rectangle<int> glideBounds        { gridX (6), controlTop, gridWidth (1), controlHeight };
 const juce::Rectangle<int> legatoBounds       { gridX (7), controlTop, gridWidth (1), controlHeight };
-const juce::Rectangle<int> cpuBounds          { gridX (8), controlTop, gridWidth (1), controlHeight };
 const juce::Rectangle<int> bpmBounds          { gridX (9), controlTop, gridWidth (1), controlHeight };
 const juce::Rectangle<int> gearBounds         { gridX (10), controlTop, gridWidth (1), controlHeight };
 const juce::Rectangle<int> masterBounds       { gridX (11), controlTop, gridWidth (1), controlHeight };
@@ -50,7 +49,7 @@ constexpr double silentMasterDecibels = -59.5;
 
 const juce::String minusSign = juce::String::fromUTF8 ("\xe2\x88\x92");   // U+2212
 
-// A read-only box of the bar: surface fill, caption band on top, value band below.
+// The tempo display's box: surface fill, caption band on top, value band below.
 constexpr float boxCornerRadius = 2.0f;
 constexpr int boxInsetX = 8, boxInsetY = 4;
 constexpr int boxCaptionBand = 22;
@@ -285,41 +284,6 @@ void Header::TransportBpmDisplay::applyTypedTempo (const juce::String& typedText
 }
 
 //==============================================================================
-Header::CpuReadout::CpuReadout()
-{
-    setInterceptsMouseClicks (false, false);
-    setTitle ("CPU load");
-}
-
-void Header::CpuReadout::setLoad (float percent)
-{
-    if (! std::isfinite (percent) || percent < 0.0f)
-        percent = 0.0f;
-
-    if (juce::approximatelyEqual (percent, load))
-        return;
-
-    load = percent;
-    repaint();
-}
-
-juce::String Header::CpuReadout::formatLoad (float percent)
-{
-    return juce::String (percent, 1) + "%";
-}
-
-juce::Colour Header::CpuReadout::valueColour() const
-{
-    return load >= warningPercent ? palette::amber : palette::text;
-}
-
-void Header::CpuReadout::paint (juce::Graphics& g)
-{
-    paintBox (g, getWidth(), getHeight(), false);
-    paintBoxTexts (g, boxInner (getWidth(), getHeight()), "CPU", palette::textDim, formatLoad (load), valueColour());
-}
-
-//==============================================================================
 Header::Header (ZelvaneAudioProcessor& owner)
     : processor (owner),
       tree (owner.apvts),
@@ -363,8 +327,6 @@ Header::Header (ZelvaneAudioProcessor& owner)
 
     gearButton.onClick = [this] { call (onSettings); };
     addAndMakeVisible (gearButton);
-
-    addAndMakeVisible (cpuReadout);
 
     octaveListener = std::make_unique<widgets::ParameterChangeRelay> ([this] { refreshOctaveLabel(); });
     if (octaveParameter != nullptr)
@@ -453,11 +415,6 @@ void Header::refreshSyncDisplay()
     bpmDisplay.setBpm (juce::jlimit (minimumTempoBpm, maximumTempoBpm, tempo));
 }
 
-void Header::refreshCpuReadout()
-{
-    cpuReadout.setLoad (processor.getCpuLoad());
-}
-
 //==============================================================================
 void Header::resized()
 {
@@ -467,7 +424,6 @@ void Header::resized()
     octaveLabel.setBounds (octaveLabelBounds);
     glideChip.setBounds (glideBounds);
     legatoTab.setBounds (legatoBounds);
-    cpuReadout.setBounds (cpuBounds);
     bpmDisplay.setBounds (bpmBounds);
     gearButton.setBounds (gearBounds);
     masterChip.setBounds (masterBounds);

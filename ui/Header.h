@@ -18,15 +18,15 @@ class ZelvaneAudioProcessor;
 namespace zelvane::ui
 {
 /** The bar across the top of the editor, 1284 × 96 logical pixels: the logo, the preset strip,
-    the octave stepper under VOICE, the glide chip under GLIDE, the LEGATO toggle, the CPU
-    readout, the tempo display, the settings (gear) button and the master level chip under
-    MASTER, on the twelve-column grid.
+    the octave stepper under VOICE, the glide chip under GLIDE, the LEGATO toggle, the tempo
+    display, the settings (gear) button and the master level chip under MASTER, on the
+    twelve-column grid. Column 8 stays empty: the CPU load is the footer's.
 
     It works on the processor's parameter tree only: the octave stepper and the tempo entry write
     their parameters in one change gesture each, the chips and the toggle are bound to theirs,
     and parameter changes (from any thread) reach the octave label and the tempo display through
     change relays that refresh them on the message thread. The editor's 50 ms timer calls
-    refreshSyncDisplay and refreshCpuReadout.
+    refreshSyncDisplay.
 
     Message thread only. */
 class Header : public juce::Component
@@ -97,34 +97,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportBpmDisplay)
     };
 
-    /** The audio callback's load, "CPU" over "12.3%", amber from 20 %. Shows what it is given. */
-    class CpuReadout : public juce::Component
-    {
-    public:
-        /** The load from which the figure turns amber, percent. */
-        static constexpr float warningPercent = 20.0f;
-
-        CpuReadout();
-
-        /** Percent of real time; not a finite number or below 0 shows as 0. Repaints only when
-            the shown value changes. */
-        void setLoad (float percent);
-        float getLoad() const noexcept { return load; }
-
-        /** "12.3%". Pure. */
-        static juce::String formatLoad (float percent);
-
-        /** The colour the figure is drawn in. */
-        juce::Colour valueColour() const;
-
-        void paint (juce::Graphics&) override;
-
-    private:
-        float load = 0.0f;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CpuReadout)
-    };
-
     //==============================================================================
     /** The processor must outlive the header. The header is not sized by itself. */
     explicit Header (ZelvaneAudioProcessor& processor);
@@ -144,9 +116,6 @@ public:
     /** Re-reads the sync switch and the tempo: the host's tempo while the host reports one, else
         "lfoSyncBpm", else 120. */
     void refreshSyncDisplay();
-
-    /** Re-reads the processor's CPU load into the readout. */
-    void refreshCpuReadout();
 
     /** Re-reads "octave" into the octave label. */
     void refreshOctaveLabel();
@@ -187,7 +156,6 @@ public:
     TransportBpmDisplay bpmDisplay { tree };
     widgets::ValueChip masterChip;
     SettingsButton gearButton;
-    CpuReadout cpuReadout;
 
 private:
     // After the controls they bind, so destroyed first.

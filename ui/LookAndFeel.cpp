@@ -81,6 +81,15 @@ juce::Font LookAndFeel::getAlertWindowFont()        { return fontForStyle (TextS
 
 juce::Font LookAndFeel::getPopupMenuFont()          { return fontForStyle (TextStyle::body); }
 
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                             int& idealWidth, int& idealHeight)
+{
+    // A menu that asks for no row height of its own gets the look's; a separator keeps the
+    // framework's thin line.
+    const auto rowHeight = (isSeparator || standardMenuItemHeight > 0) ? standardMenuItemHeight : popupMenuRowHeight;
+    LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, rowHeight, idealWidth, idealHeight);
+}
+
 //==============================================================================
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
                                 int, int, int, int, juce::ComboBox& box)
@@ -113,6 +122,13 @@ void LookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 
     if (label.getJustificationType() != box.getJustificationType())
         label.setJustificationType (box.getJustificationType());
+}
+
+juce::PopupMenu::Options LookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    // The framework would take the height of the box's text as the row height: the matrix
+    // page's 64 px destination box would open a list of 62 px rows, taller than the screen.
+    return LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (popupMenuRowHeight);
 }
 
 //==============================================================================

@@ -14,6 +14,10 @@ class LookAndFeel : public juce::LookAndFeel_V4
 public:
     LookAndFeel() = default;
 
+    /** The height of a popup menu's row, in logical pixels: every menu and combo-box list of the
+        editor uses it, scaled with the display scale like the rest of the window. */
+    static constexpr int popupMenuRowHeight = 22;
+
     // Buttons
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -28,12 +32,15 @@ public:
 
     // Popup menus
     juce::Font getPopupMenuFont() override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
 
     // Combo boxes
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
     // Labels
     juce::Font getLabelFont (juce::Label&) override;

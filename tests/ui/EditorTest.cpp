@@ -144,6 +144,19 @@ TEST_F (EditorTest, AHostSizeOffTheGridSettlesOnTheNearestScaleOnce)
     host.removeChildComponent (&editor);
 }
 
+TEST_F (EditorTest, AHostResizeToAnotherScaleIsWhereTheNextEditorOpens)
+{
+    {
+        Editor editor (processor);
+        editor.setSize (1665, 1125);   // the host's window, sized to 125 %
+        EXPECT_FLOAT_EQ (editor.getDisplayScale(), 1.25f);
+    }
+
+    Editor reopened (processor);
+    EXPECT_EQ (reopened.getWidth(), 1665);
+    EXPECT_EQ (reopened.getHeight(), 1125);
+}
+
 TEST_F (EditorTest, DraggingAnEdgeSnapsTheSizeAndKeepsTheOppositeEdge)
 {
     Editor::SnapScaleConstrainer constrainer;

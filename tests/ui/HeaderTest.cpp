@@ -96,7 +96,6 @@ TEST_F (HeaderFixture, PartsSitOnTheTwelveColumnGrid)
         { &header.octaveLabel,    { 540, 66, 96, 22 } },
         { &header.glideChip,      { 648, 22, 96, 44 } },
         { &header.legatoTab,      { 756, 22, 96, 44 } },
-        { &header.cpuReadout,     { 864, 22, 96, 44 } },
         { &header.bpmDisplay,     { 972, 22, 96, 44 } },
         { &header.gearButton,     { 1080, 22, 96, 44 } },
         { &header.masterChip,     { 1188, 22, 96, 44 } },
@@ -374,33 +373,14 @@ TEST_F (HeaderFixture, TheHeaderCanGoWhileChangesAndAnEntryArePending)
 }
 
 //==================================================================================================
-TEST (HeaderCpuReadout, TurnsAmberFromTwentyPercentAndShowsBadLoadsAsZero)
+TEST_F (HeaderFixture, ColumnEightIsLeftEmpty)
 {
-    Header::CpuReadout readout;
+    // The CPU load is the footer's; nothing of the header sits between LEGATO and the tempo.
+    const juce::Rectangle<int> columnEight { 864, 0, 96, 96 };
 
-    const struct { float load; const char* text; bool amber; } cases[] {
-        { 0.0f, "0.0%", false },
-        { 19.96f, "20.0%", false },    // rounds up in the text, yet below the warning
-        { 20.0f, "20.0%", true },
-        { 87.26f, "87.3%", true },
-        { std::numeric_limits<float>::quiet_NaN(), "0.0%", false },
-        { -3.0f, "0.0%", false },
-    };
-
-    for (const auto& c : cases)
-    {
-        readout.setLoad (c.load);
-        EXPECT_EQ (Header::CpuReadout::formatLoad (readout.getLoad()), c.text) << c.load;
-        EXPECT_EQ (readout.valueColour(), c.amber ? zelvane::ui::palette::amber : zelvane::ui::palette::text) << c.load;
-    }
-}
-
-TEST_F (HeaderFixture, CpuReadoutFollowsTheProcessor)
-{
-    // Before any processing the processor reports no load.
-    header.cpuReadout.setLoad (55.0f);
-    header.refreshCpuReadout();
-    EXPECT_FLOAT_EQ (header.cpuReadout.getLoad(), processor.getCpuLoad());
+    for (auto* child : header.getChildren())
+        EXPECT_FALSE (child->isVisible() && child->getBounds().intersects (columnEight))
+            << child->getTitle() << " at " << child->getBounds().toString();
 }
 
 //==================================================================================================
@@ -413,7 +393,6 @@ TEST_F (HeaderFixture, Snapshots)
     setPlain ("octave", 1.0f);
     setPlain ("glideTime", 0.25f);
     pumpMessagesFor (40);
-    header.cpuReadout.setLoad (3.4f);
     header.refreshSyncDisplay();
     sheet.add (header);                                  // sync off: tempo dimmed
 
@@ -423,8 +402,7 @@ TEST_F (HeaderFixture, Snapshots)
     setPlain ("octave", 4.0f);
     setPlain ("outputGain", -60.0f);
     pumpMessagesFor (40);
-    header.cpuReadout.setLoad (23.5f);
-    sheet.add (header);                                  // synced, legato on, CPU warning, silent master
+    sheet.add (header);                                  // synced, legato on, silent master
 
     openTempoEntry().setText ("128.5", false);
     sheet.add (header);                                  // typing a tempo

@@ -4,6 +4,8 @@
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
 
+#include <cmath>
+
 namespace zelvane::ui::widgets
 {
 namespace
@@ -24,11 +26,24 @@ InlineValueEditor::~InlineValueEditor()
     close (false);
 }
 
+juce::String InlineValueEditor::textForValue (double value)
+{
+    if (! std::isfinite (value))
+        return {};
+
+    if (juce::exactlyEqual (value, 0.0))
+        return "0";
+
+    // The framework's plain number text: six significant digits, trailing zeros dropped.
+    return juce::String (value);
+}
+
 void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit)
 {
     close (false);
 
     editor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
+    roundedValueText.reset();
     commitHandler = std::move (onCommit);
     auto& e = *editor;
 
@@ -39,8 +54,6 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     // Centred vertically, so the text sits where the control showed its value.
     e.setJustification (juce::Justification::centredLeft);
     e.setText (text, false);
-    e.setSelectAllWhenFocused (true);
-    e.selectAll();
     e.setEscapeAndReturnKeysConsumed (true);
 
     // These arrive as posted messages of the text editor, after the key or focus change; the
@@ -61,7 +74,18 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     host.addAndMakeVisible (e);
     e.setBounds (nonNegative (bounds));
     e.grabKeyboardFocus();
+
+    // Selected with the caret at the start, so a text longer than the field shows its first
+    // digits. The framework's select-on-focus would leave the caret, and the view, at the end.
+    e.selectAll();
     host.repaint();
+}
+
+void InlineValueEditor::openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit)
+{
+    const auto text = textForValue (value);
+    open (text, bounds, std::move (onCommit));
+    roundedValueText = text;
 }
 
 void InlineValueEditor::close (bool apply)
@@ -75,7 +99,10 @@ void InlineValueEditor::close (bool apply)
     auto handler = std::move (commitHandler);
     commitHandler = nullptr;
 
-    if (apply && handler)
+    const auto untouchedValue = roundedValueText.has_value() && closing->getText() == *roundedValueText;
+    roundedValueText.reset();
+
+    if (apply && handler && ! untouchedValue)
         handler (closing->getText());
 
     closing.reset();

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelvane::ui::widgets
 {
@@ -27,10 +28,22 @@ public:
     /** Closes an open editor without committing. */
     ~InlineValueEditor();
 
+    /** The text a value opens with: at most six significant digits and no trailing zeros
+        ("20000", "0.35", "-6"), the sign the keyboard's hyphen-minus, minus zero as "0"; an
+        empty text for a value that is not a finite number. It reads back through
+        parseTypedValue. Pure. */
+    static juce::String textForValue (double value);
+
     /** Opens a new editor over the host at the given bounds (sizes clamped at 0), showing the
-        text all selected, and gives it keyboard focus. An editor already open is closed first,
+        text all selected with the caret at its start (so a text longer than the field shows its
+        beginning), and gives it keyboard focus. An editor already open is closed first,
         unchanged. The host is repainted when the editor closes. */
     void open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit);
+
+    /** Opens the editor on textForValue (value). That text is the value rounded for reading, so
+        a commit of it untouched goes nowhere: written back, it would move the value a little and
+        mark the sound as edited. */
+    void openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit);
 
     /** Closes the open editor: with apply, its text goes to the commit handler first. */
     void close (bool apply);
@@ -44,6 +57,7 @@ public:
 private:
     juce::Component& host;
     std::unique_ptr<juce::TextEditor> editor;
+    std::optional<juce::String> roundedValueText;   // set while opened by openForValue
     CommitHandler commitHandler;
 
     JUCE_DECLARE_NON_COPYABLE (InlineValueEditor)

@@ -417,7 +417,7 @@ void KnobWidget::enterEditMode()
     if (inlineEditor.isOpen())
         return;
 
-    inlineEditor.open (juce::String (getValue(), 6), inlineEditorBounds(), [this] (const juce::String& typed)
+    inlineEditor.openForValue (getValue(), inlineEditorBounds(), [this] (const juce::String& typed)
     {
         if (const auto value = parseTypedValue (typed, getMinimum(), getMaximum()))
             setValueAsGesture (*value);

@@ -355,8 +355,8 @@ juce::Rectangle<int> ValueChip::inlineEditorBounds() const
 
 void ValueChip::beginInlineEdit()
 {
-    inlineEditor.open (juce::String (realValue(), 4), inlineEditorBounds(),
-                       [this] (const juce::String& typed) { commitInlineEdit (typed); });
+    inlineEditor.openForValue (realValue(), inlineEditorBounds(),
+                               [this] (const juce::String& typed) { commitInlineEdit (typed); });
 }
 
 void ValueChip::commitInlineEdit (const juce::String& typedText)

@@ -191,7 +191,7 @@ TEST_F (ValueChipFixture, SwitchFlipsOnClickAndSpaceAndReturnOpensTheEditor)
 
     EXPECT_TRUE (on.keyPressed (key (juce::KeyPress::returnKey)));
     ASSERT_NE (on.getInlineEditor(), nullptr);
-    EXPECT_EQ (on.getInlineEditor()->getText(), "1.0000");
+    EXPECT_EQ (on.getInlineEditor()->getText(), "1");
 }
 
 TEST_F (ValueChipFixture, TypedValuesCommitOnReturnInOneGesture)
