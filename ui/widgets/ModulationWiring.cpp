@@ -248,8 +248,11 @@ void refreshModulationRings (ZelvaneAudioProcessor& processor)
         const auto d = entry.destination;
         const auto m = (d >= 1 && d < numDestinationSums) ? sums[d] : 0.0f;
 
+        // Each setter repaints the ring only when what it shows changes, so an idle editor
+        // paints no knob at all.
         knob->setHasRouting (std::abs (m) > liveModulationThreshold || findSlotForDestination (processor, d) > 0);
         knob->setModulationPosition (juce::jlimit (0.0, 1.0, (double) m * 0.5 + 0.5));
+        knob->refreshModulationAmount();
 
         // No notification exists when the audio thread completes a learn or another knob starts
         // one, so the armed display follows the processor's pending target here.
