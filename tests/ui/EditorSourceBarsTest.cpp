@@ -6,6 +6,7 @@
 #include "ui/SingleCanvasView.h"
 #include "ui/widgets/ModulationAssignment.h"
 #include "support/MessagePump.h"
+#include "support/Snapshot.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,7 @@ TEST_F (EditorSourceBars, ChipShowsEveryRouteToItsDestinationInSlotOrder)
     settle();
     EXPECT_EQ (barColourOf (master(), 0.25f), palette::sourceLfo);
     EXPECT_EQ (barColourOf (master(), 0.75f), palette::sourceKey);
+    zelvane::test::writeSnapshot (master(), "master-chip-two-routes");
 
     // The slot's source changed on the matrix page: the bar takes the new colour.
     matrix::setChoiceIndex (tree, "mod2Source", dsp::sourceVelocity);

@@ -55,6 +55,10 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& treeToRead
         held = generator.heldValue;
     }
 
+    // It sits on its card's panel and paints the panel's colour round its frame itself, so that
+    // nothing under it has to paint again for each of its frames.
+    setOpaque (true);
+
     setSize (defaultWidth, defaultHeight);
     startTimer (tickIntervalMs);
 }
@@ -89,6 +93,8 @@ void LfoPreviewStrip::advance()
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
 {
+    g.fillAll (palette::panel);
+
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (palette::well);
     g.fillRoundedRectangle (bounds, frameCornerPx);
