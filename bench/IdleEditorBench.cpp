@@ -8,9 +8,9 @@
 //   machine, so callgrind's counts repeat (--toggle-collect='*runIdleSecond*', divided by the
 //   iterations). Its second argument holds a note with the LFO routed to CUTOFF: the counter
 //   cutoffRingRepaints then shows the ring following the modulation at the refresh's 20 Hz.
-// - idleSecondInTheMessageLoop runs the framework's message loop for one second, as the tests pump
-//   it: the real timers and the window's own painting. Read its process CPU time, not its wall
-//   time.
+// - idleSecondInTheMessageLoop runs the framework's message loop for one second, asleep between
+//   messages as the program's own loop: the real timers and the window's own painting. Read its
+//   process CPU time, not its wall time.
 
 #include "dsp/ModulationTypes.h"
 #include "processor/ZelvaneAudioProcessor.h"
@@ -161,7 +161,7 @@ void idleSecondInTheMessageLoop (benchmark::State& state)
     shown.resetKnobProbes();
 
     for (auto _ : state)
-        zelvane::test::pumpMessagesFor (oneSecondMs);
+        zelvane::test::runMessageLoopFor (oneSecondMs);
 
     state.counters["knobPaints"] = shown.knobPaints() / (double) state.iterations();
 }
