@@ -76,6 +76,10 @@ Editor::Editor (ZelvaneAudioProcessor& processorToEdit)
     setLookAndFeel (&lookAndFeel);
     setWantsKeyboardFocus (true);
 
+    // Every pixel is painted (the background, then the grain), so the window that holds the
+    // editor need not paint its own frame and title under each small repaint.
+    setOpaque (true);
+
     addAndMakeVisible (content);
     content.addAndMakeVisible (header);
     content.addAndMakeVisible (footer);

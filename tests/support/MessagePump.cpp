@@ -33,4 +33,12 @@ void pumpMessagesFor (int milliseconds)
     pumpMessagesUntil ([] { return false; }, milliseconds);
 }
 
+void runMessageLoopFor (int milliseconds)
+{
+    const auto endTime = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < endTime)
+        juce::detail::dispatchNextMessageOnSystemQueue (false);
+}
+
 } // namespace zelvane::test

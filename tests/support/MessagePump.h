@@ -12,4 +12,9 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 
 /** Dispatches whatever messages arrive during the given time. */
 void pumpMessagesFor (int milliseconds);
 
+/** Runs the message loop for the given time as the program's own loop does: asleep until the next
+    message arrives rather than looking for one every millisecond. It returns after the first message
+    past the time, so something must keep messages coming (a timer). */
+void runMessageLoopFor (int milliseconds);
+
 } // namespace zelvane::test

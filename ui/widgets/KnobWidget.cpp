@@ -177,16 +177,10 @@ void KnobWidget::setLearnArmed (bool armed)
 {
     learnArmed = armed;
 
-    if (armed)
-    {
-        pulseTimer.startTimer (pulseIntervalMs);
-    }
-    else
-    {
-        pulseTimer.stopTimer();
+    if (! armed)
         pulsePhase = 0.0f;
-    }
 
+    updatePulseTimer();
     repaint();
 }
 
@@ -194,19 +188,78 @@ void KnobWidget::flashHighlight()
 {
     flashing = true;
     flashUntilMs = juce::Time::getMillisecondCounter() + flashDurationMs;
+    updatePulseTimer();
     repaint();
+}
+
+void KnobWidget::updatePulseTimer()
+{
+    if (learnArmed)
+    {
+        pulseTimer.startTimer (pulseIntervalMs);
+    }
+    else if (flashing)
+    {
+        // Nothing else repaints an idle knob, so the timer comes back once the flash is over.
+        const auto now = juce::Time::getMillisecondCounter();
+        pulseTimer.startTimer (flashUntilMs >= now ? (int) (flashUntilMs - now) + 1 : 1);
+    }
+    else
+    {
+        pulseTimer.stopTimer();
+    }
 }
 
 void KnobWidget::setModulationPosition (double position)
 {
-    modulationPosition = juce::jlimit (0.0, 1.0, position);
-    repaint();
+    const auto clamped = juce::jlimit (0.0, 1.0, position);
+    if (juce::exactlyEqual (clamped, modulationPosition))
+        return;
+
+    modulationPosition = clamped;
+
+    // The dot is drawn only with a routing.
+    if (hasRouting)
+        repaint (ringArea());
 }
 
 void KnobWidget::setHasRouting (bool routed)
 {
+    if (routed == hasRouting)
+        return;
+
     hasRouting = routed;
-    repaint();
+    repaint (ringArea());
+}
+
+void KnobWidget::refreshModulationAmount()
+{
+    const auto amount = routedAmount();
+    if (amount == shownAmount)
+        return;
+
+    shownAmount = amount;
+    repaint (ringArea());
+}
+
+std::optional<float> KnobWidget::routedAmount() const
+{
+    if (hasRouting && getModAmount)
+        return getModAmount();
+
+    return std::nullopt;
+}
+
+juce::Rectangle<int> KnobWidget::ringArea() const
+{
+    // The ring's radius, plus the 2 px radius of the dot and half the widest amount stroke.
+    constexpr float reachBeyondRingPx = 3.5f;
+    const auto l = layoutKnob (geometryFor (sizeKind), getWidth(), getHeight());
+    const auto reach = l.ring * 0.5f + reachBeyondRingPx;
+
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (l.centre)
+               .getSmallestIntegerContainer()
+               .getIntersection (getLocalBounds());
 }
 
 //==================================================================================================
@@ -591,18 +644,31 @@ void KnobWidget::itemDropped (const SourceDetails& details)
 //==================================================================================================
 void KnobWidget::PulseTimer::timerCallback()
 {
-    knob.pulsePhase += pulseStepPerTick;
-    if (knob.pulsePhase > 1.0f)
-        knob.pulsePhase -= 1.0f;
+    if (knob.learnArmed)
+    {
+        knob.pulsePhase += pulseStepPerTick;
+        if (knob.pulsePhase > 1.0f)
+            knob.pulsePhase -= 1.0f;
 
-    knob.repaint();
+        knob.repaint();
+        return;
+    }
+
+    // Waiting for the end of a flash: the next paint ends it.
+    if (knob.flashing && juce::Time::getMillisecondCounter() > knob.flashUntilMs)
+    {
+        stopTimer();
+        knob.repaint();
+        return;
+    }
+
+    knob.updatePulseTimer();
 }
 
 //==================================================================================================
 void KnobWidget::paint (juce::Graphics& g)
 {
-    // The flash ends at the first repaint after its deadline; the ring refresh repaints wired
-    // knobs every 50 ms.
+    // The flash ends at the first repaint after its deadline, which the pulse timer asks for.
     if (flashing && juce::Time::getMillisecondCounter() > flashUntilMs)
         flashing = false;
 
@@ -620,8 +686,8 @@ void KnobWidget::paint (juce::Graphics& g)
     look.focused = hasKeyboardFocus (false);
     look.pulsePhase = pulsePhase;
     look.modulationPosition = modulationPosition;
-    if (hasRouting && getModAmount)
-        look.modulationAmount = getModAmount();
+    look.modulationAmount = routedAmount();
+    shownAmount = look.modulationAmount;
     look.valueProportion = (float) valueToProportionOfLength (getValue());
     look.caption = label;
     look.valueText = getValueText();

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelvane::ui::widgets
 {
@@ -70,9 +71,14 @@ public:
     void setLearnArmed (bool armed);
     /** Highlights the knob for one second. */
     void flashHighlight();
-    /** Live modulation as a position on the ring, 0..1 (0.5 = none). */
+    /** Live modulation as a position on the ring, 0..1 (0.5 = none). Repaints the ring only
+        when the dot moves; the ring refresh calls it on every tick. */
     void setModulationPosition (double position);
+    /** Shows or hides the ring; repaints only on a change. */
     void setHasRouting (bool routed);
+    /** Reads the routed slot's amount again and repaints the ring when it differs from the
+        amount shown, so that an amount changed elsewhere (the matrix page, the host) shows. */
+    void refreshModulationAmount();
 
     //==============================================================================================
     int getSizeKind() const noexcept                  { return sizeKind; }
@@ -146,6 +152,12 @@ private:
     bool isOnRing (juce::Point<float> position) const;
     void updateVelocityModeFor (const juce::MouseEvent&);
     void finishRingDrag();
+    /** The routed slot's amount as the amount arc draws it; none without a routing. */
+    std::optional<float> routedAmount() const;
+    /** What the ring, its amount arc and its dot may cover, in the knob's own pixels. */
+    juce::Rectangle<int> ringArea() const;
+    /** Runs the pulse timer while a learn is pending, or once more at the end of a flash. */
+    void updatePulseTimer();
 
     int sizeKind;
     bool bipolar;
@@ -162,6 +174,7 @@ private:
     float ringDragStartAmount = 0.0f;
     int ringDragStartY = 0;
     double modulationPosition = 0.0;
+    std::optional<float> shownAmount;   // the amount last painted or refreshed
     juce::String label;
     std::function<juce::String (double)> valueFormatter;
     std::function<void (juce::PopupMenu&)> extraMenuItems;

@@ -14,6 +14,7 @@ constexpr int tickIntervalMs = 33;
 constexpr int defaultWidth = 280;
 constexpr int defaultHeight = 96;
 constexpr int insetPx = 8;
+constexpr int traceMarginPx = 2;   // the trace's stroke and its smoothing reach past the plot
 constexpr float frameCornerPx = 4.0f;
 constexpr int tracePoints = 256;
 constexpr float cyclesShown = 2.0f;
@@ -54,6 +55,10 @@ LfoPreviewStrip::LfoPreviewStrip (juce::AudioProcessorValueTreeState& treeToRead
         held = generator.heldValue;
     }
 
+    // It sits on its card's panel and paints the panel's colour round its frame itself, so that
+    // nothing under it has to paint again for each of its frames.
+    setOpaque (true);
+
     setSize (defaultWidth, defaultHeight);
     startTimer (tickIntervalMs);
 }
@@ -82,11 +87,14 @@ void LfoPreviewStrip::advance()
     if (previewPhase > phaseWrapCycles)
         previewPhase -= phaseWrapCycles;
 
-    repaint();
+    // The frame stays as it is; only the trace moves.
+    repaint (getLocalBounds().reduced (insetPx - traceMarginPx));
 }
 
 void LfoPreviewStrip::paint (juce::Graphics& g)
 {
+    g.fillAll (palette::panel);
+
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (palette::well);
     g.fillRoundedRectangle (bounds, frameCornerPx);

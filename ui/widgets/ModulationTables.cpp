@@ -29,7 +29,12 @@ int sourceIndexForId (const juce::String& sourceId)
 
 juce::Colour sourceColourForId (const juce::String& sourceId)
 {
-    switch (sourceIndexForId (sourceId))
+    return sourceColourForIndex (sourceIndexForId (sourceId));
+}
+
+juce::Colour sourceColourForIndex (int source)
+{
+    switch (source)
     {
         case dsp::sourceVelocity:   return juce::Colour (palette::sourceVelocity);
         case dsp::sourceKey:        return juce::Colour (palette::sourceKey);

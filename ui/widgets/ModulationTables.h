@@ -17,6 +17,9 @@ int sourceIndexForId (const juce::String& sourceId);
 /** Colour of a source identifier; the accent colour for an unknown one. */
 juce::Colour sourceColourForId (const juce::String& sourceId);
 
+/** Colour of a source by its index 1..7; palette::accent for any other index. */
+juce::Colour sourceColourForIndex (int source);
+
 /** Modulation destination (zelvane::dsp::ModDestination) of a parameter identifier, 0 when the
     parameter is no destination. */
 int destinationForParameterId (const juce::String& parameterId);

@@ -221,6 +221,7 @@ void refreshModulationRings (ZelvaneAudioProcessor& processor)
 
     auto& tree = processor.apvts;
     float sums[numDestinationSums] = {};
+    bool liveSlot[numDestinationSums] = {};   // a slot with a source targets the destination
 
     for (int slot = 1; slot <= dsp::numModSlots; ++slot)
     {
@@ -229,6 +230,8 @@ void refreshModulationRings (ZelvaneAudioProcessor& processor)
 
         if (destination >= 1 && destination < numDestinationSums && source > 0)
         {
+            liveSlot[destination] = true;
+
             // Written by the audio thread on every sample; each value is read on its own.
             const auto output = processor.engine.modSlotOutputs[slot - 1].load (std::memory_order_relaxed);
             if (std::isfinite (output))
@@ -246,10 +249,14 @@ void refreshModulationRings (ZelvaneAudioProcessor& processor)
             continue;
 
         const auto d = entry.destination;
-        const auto m = (d >= 1 && d < numDestinationSums) ? sums[d] : 0.0f;
+        const auto inRange = d >= 1 && d < numDestinationSums;
+        const auto m = inRange ? sums[d] : 0.0f;
 
-        knob->setHasRouting (std::abs (m) > liveModulationThreshold || findSlotForDestination (processor, d) > 0);
+        // Each setter repaints the ring only when what it shows changes, so an idle editor
+        // paints no knob at all.
+        knob->setHasRouting (std::abs (m) > liveModulationThreshold || (inRange && liveSlot[d]));
         knob->setModulationPosition (juce::jlimit (0.0, 1.0, (double) m * 0.5 + 0.5));
+        knob->refreshModulationAmount();
 
         // No notification exists when the audio thread completes a learn or another knob starts
         // one, so the armed display follows the processor's pending target here.

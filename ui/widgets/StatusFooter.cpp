@@ -84,7 +84,7 @@ void StatusFooter::setRoutingText (const juce::String& text)
         return;
 
     routingText = text;
-    repaint();
+    repaint (band (columns[routingColumn], valueTop, valueHeight));
 }
 
 void StatusFooter::setMatrixActive (bool active)
@@ -103,7 +103,7 @@ void StatusFooter::setVoiceCount (int count)
         return;
 
     voiceCount = count;
-    repaint();
+    repaint (band (columns[voiceColumn], valueTop, valueHeight));
 }
 
 void StatusFooter::setSampleRate (double rate)
@@ -114,18 +114,20 @@ void StatusFooter::setSampleRate (double rate)
         return;
 
     sampleRate = rate;
-    repaint();
+    repaint (band (columns[systemColumn], detailTop, detailHeight));
 }
 
 void StatusFooter::setCpuLoad (float percent)
 {
     percent = (float) finiteOrZero (percent);
 
-    if (juce::approximatelyEqual (percent, cpuLoad))
-        return;
-
+    // The load moves on every block; only a change of what the figure shows repaints it.
+    const auto changesTheFigure = formatCpuLoad (percent) != formatCpuLoad (cpuLoad)
+                               || (percent >= cpuWarningPercent) != (cpuLoad >= cpuWarningPercent);
     cpuLoad = percent;
-    repaint();
+
+    if (changesTheFigure)
+        repaint (band (columns[systemColumn], valueTop, valueHeight));
 }
 
 //==============================================================================

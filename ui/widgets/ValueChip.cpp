@@ -7,6 +7,9 @@
 #include "ui/widgets/ModulationTables.h"
 #include "ui/widgets/ParameterChangeRelay.h"
 
+#include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
+
 #include <cmath>
 
 namespace zelvane::ui::widgets
@@ -65,6 +68,7 @@ ValueChip::~ValueChip()
     // A drag cut short still closes its gesture, so the host never sees a begin without an end.
     endDragGesture();
     inlineEditor.close (false);
+    routeListener.reset();
     listener.reset();
 }
 
@@ -76,6 +80,9 @@ void ValueChip::attach (juce::AudioProcessorValueTreeState& treeToUse, const juc
 
     if (listener != nullptr)
         listener->stopListening();
+
+    if (routeListener != nullptr)
+        routeListener->stopListening();
 
     tree = &treeToUse;
     parameterId = id;
@@ -94,6 +101,20 @@ void ValueChip::attach (juce::AudioProcessorValueTreeState& treeToUse, const juc
         if (auto* sync = treeToUse.getParameter (syncId))
             listener->listenTo (*sync);
 
+    // A destination's bar follows the slots, whoever changes them: the matrix page, a loaded
+    // state or preset, the host.
+    if (matrix::destinationForParameterId (id) > dsp::destOff)
+    {
+        if (routeListener == nullptr)
+            routeListener = std::make_unique<ParamListener> ([this] { refreshSourceBar(); });
+
+        for (int slot = 1; slot <= dsp::numModSlots; ++slot)
+            for (auto part : { params::SlotPart::source, params::SlotPart::destination })
+                if (auto* slotParameter = treeToUse.getParameter (params::slotParameterId (slot, part)))
+                    routeListener->listenTo (*slotParameter);
+    }
+
+    sourceBarColours = currentSourceBarColours();
     repaint();
 }
 
@@ -419,11 +440,61 @@ void ValueChip::paint (juce::Graphics& g)
         g.drawText (valueText, area, juce::Justification::centredLeft, true);
     }
 
-    if (droppedSource.isNotEmpty())
+    // One equal part of the bar per route, in slot order.
+    const auto bar = sourceBarArea();
+    const auto parts = (float) sourceBarColours.size();
+
+    for (int i = 0; i < sourceBarColours.size(); ++i)
     {
-        g.setColour (droppedSourceColour);
-        g.fillRect (2.0f, (float) getHeight() - sourceBarHeight, (float) getWidth() - 4.0f, sourceBarHeight);
+        const auto left = bar.getX() + bar.getWidth() * (float) i / parts;
+        const auto right = bar.getX() + bar.getWidth() * (float) (i + 1) / parts;
+        g.setColour (sourceBarColours.getReference (i));
+        g.fillRect (juce::Rectangle<float> (left, bar.getY(), right - left, bar.getHeight()));
     }
+}
+
+//==================================================================================================
+juce::Rectangle<float> ValueChip::sourceBarArea() const
+{
+    return { 2.0f, (float) getHeight() - sourceBarHeight, (float) getWidth() - 4.0f, sourceBarHeight };
+}
+
+juce::Array<juce::Colour> ValueChip::currentSourceBarColours() const
+{
+    juce::Array<juce::Colour> colours;
+
+    if (onSourceDropped)
+    {
+        if (droppedSource.isNotEmpty())
+            colours.add (matrix::sourceColourForId (droppedSource));
+
+        return colours;
+    }
+
+    const auto destination = matrix::destinationForParameterId (parameterId);
+    if (tree == nullptr || destination <= dsp::destOff)
+        return colours;
+
+    for (int slot = 1; slot <= dsp::numModSlots; ++slot)
+    {
+        const auto source = matrix::choiceIndexOf (*tree, params::slotParameterId (slot, params::SlotPart::source));
+        const auto slotDestination = matrix::choiceIndexOf (*tree, params::slotParameterId (slot, params::SlotPart::destination));
+
+        if (source > dsp::sourceOff && slotDestination == destination)
+            colours.add (matrix::sourceColourForIndex (source));
+    }
+
+    return colours;
+}
+
+void ValueChip::refreshSourceBar()
+{
+    auto colours = currentSourceBarColours();
+    if (colours == sourceBarColours)
+        return;
+
+    sourceBarColours = std::move (colours);
+    repaint (sourceBarArea().getSmallestIntegerContainer());
 }
 
 //==================================================================================================
@@ -467,17 +538,9 @@ void ValueChip::itemDropped (const SourceDetails& details)
         }
     }
 
-    if (success)
-    {
-        droppedSource = source;
-        droppedSourceColour = matrix::sourceColourForId (source);
-    }
-    else
-    {
-        droppedSource.clear();
-        droppedSourceColour = juce::Colour();
-    }
-
+    // The assignment shows through the slots; only a drop handler's choice is kept here.
+    droppedSource = success && onSourceDropped ? source : juce::String();
+    refreshSourceBar();
     repaint();
 }
 } // namespace zelvane::ui::widgets

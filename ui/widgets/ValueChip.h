@@ -13,7 +13,8 @@ namespace zelvane::ui::widgets
 /** The compact numeric control: a small captioned box that shows one parameter's value as text
     and edits it by vertical drag, mouse wheel, arrow keys or typing. A switch parameter flips on
     a click or Space; a choice parameter steps with the arrows. A modulation source dropped on it
-    is assigned to the parameter's destination in the chip's own tree.
+    is assigned to the parameter's destination in the chip's own tree, and a bar along the chip's
+    bottom edge shows, in their colours, the sources that the matrix slots route to it.
 
     The chip writes its parameter itself, without an attachment: each click, key press, wheel
     step, drag or typed entry is one change gesture, and nothing is sent when the value would
@@ -28,7 +29,8 @@ public:
     static constexpr int defaultHeight = 44;
 
     /** Called with the text of a dropped description; when set, it takes every drop in place
-        of the modulation assignment, and the drop counts as a success. */
+        of the modulation assignment, the drop counts as a success, and the source bar shows
+        the source dropped last instead of the slots' routes. */
     std::function<void (const juce::String&)> onSourceDropped;
 
     /** Unattached: no parameter, no text; mouse and keys are ignored and drops fail. */
@@ -50,8 +52,9 @@ public:
     int getPreferredWidth() const;
 
     juce::RangedAudioParameter* getParameter() const noexcept   { return parameter; }
-    const juce::String& getDroppedSource() const noexcept        { return droppedSource; }
-    juce::Colour getDroppedSourceColour() const noexcept         { return droppedSourceColour; }
+    /** The source bar's colours from left to right, one per live slot that routes a source to
+        the parameter's destination, in slot order; empty when there is no bar. */
+    const juce::Array<juce::Colour>& getSourceBarColours() const noexcept { return sourceBarColours; }
     bool isDragging() const noexcept                             { return dragging; }
     bool isDropHovering() const noexcept                         { return dropHovering; }
     juce::TextEditor* getInlineEditor() const noexcept           { return inlineEditor.get(); }
@@ -96,11 +99,17 @@ private:
     bool isSwitch() const;
     juce::Rectangle<int> inlineEditorBounds() const;
 
+    /** Reads the routes again; repaints the bar when they changed. */
+    void refreshSourceBar();
+    juce::Array<juce::Colour> currentSourceBarColours() const;
+    juce::Rectangle<float> sourceBarArea() const;
+
     juce::String caption;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String parameterId;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<ParamListener> listener;
+    std::unique_ptr<ParamListener> routeListener;   // the slots' sources and destinations
     ValueFormatter formatter;
     InlineValueEditor inlineEditor { *this };
     bool dragging = false;
@@ -109,8 +118,8 @@ private:
     bool dragGestureOpen = false;
     juce::Point<int> dragStartPosition;
     float dragStartValue = 0.0f;
-    juce::String droppedSource;
-    juce::Colour droppedSourceColour;
+    juce::String droppedSource;   // kept only for a chip with a drop handler of its own
+    juce::Array<juce::Colour> sourceBarColours;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueChip)
 };

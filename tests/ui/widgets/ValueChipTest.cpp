@@ -52,6 +52,8 @@ struct ValueChipFixture : ::testing::Test
     {
         return { description, nullptr, {} };
     }
+
+    static juce::Array<juce::Colour> bar (std::initializer_list<juce::Colour> colours) { return colours; }
 };
 } // namespace
 
@@ -308,37 +310,34 @@ TEST_F (ValueChipFixture, DropsAssignToTheParametersDestinationAndShowTheSourceB
     EXPECT_FALSE (master.isDropHovering());
     EXPECT_EQ (slotIndex (2, "Source"), dsp::sourceLfo1);
     EXPECT_EQ (slotIndex (2, "Dest"), dsp::destOutput);
-    EXPECT_EQ (master.getDroppedSource(), "lfo1");
-    EXPECT_EQ (master.getDroppedSourceColour(), palette::sourceLfo);
+    EXPECT_EQ (master.getSourceBarColours(), bar ({ palette::sourceLfo }));
 
     // Glide is no destination: nothing is assigned and no bar is shown.
     glide.itemDropped (drag ("lfo1"));
     EXPECT_EQ (slotIndex (3, "Source"), dsp::sourceOff);
-    EXPECT_EQ (glide.getDroppedSource(), juce::String());
-    EXPECT_EQ (glide.getDroppedSourceColour(), juce::Colour());
+    EXPECT_TRUE (glide.getSourceBarColours().isEmpty());
 
-    // Every slot busy elsewhere: the drop fails and clears the bar it had.
+    // The bar shows the route while it lasts; a drop that finds every slot busy elsewhere fails.
     ValueChip osc1 (processor.apvts, "osc1Level", {});
     osc1.itemDropped (drag ("velocity"));
-    EXPECT_EQ (osc1.getDroppedSource(), "velocity");
+    EXPECT_EQ (osc1.getSourceBarColours(), bar ({ palette::sourceVelocity }));
     EXPECT_EQ (slotIndex (3, "Dest"), dsp::destOsc1Level);
     matrix::setChoiceIndex (processor.apvts, "mod3Dest", dsp::destCutoff);
     matrix::assignSource (processor.apvts, dsp::sourceModWheel, dsp::destDrive);
     osc1.itemDropped (drag ("velocity"));
-    EXPECT_EQ (osc1.getDroppedSource(), juce::String());
-    EXPECT_EQ (osc1.getDroppedSourceColour(), juce::Colour());
+    EXPECT_TRUE (osc1.getSourceBarColours().isEmpty());
     EXPECT_EQ (matrix::findSlotForDestination (processor.apvts, dsp::destOsc1Level), 0);
 
-    // A handler of its own takes every drop instead.
+    // A handler of its own takes every drop instead, and the bar shows what it was handed.
     juce::String handed;
     glide.onSourceDropped = [&handed] (const juce::String& s) { handed = s; };
     glide.itemDropped (drag ("key"));
     EXPECT_EQ (handed, "key");
-    EXPECT_EQ (glide.getDroppedSourceColour(), palette::sourceKey);
+    EXPECT_EQ (glide.getSourceBarColours(), bar ({ palette::sourceKey }));
 
     ValueChip unattached;
     unattached.itemDropped (drag ("lfo1"));
-    EXPECT_EQ (unattached.getDroppedSource(), juce::String());
+    EXPECT_TRUE (unattached.getSourceBarColours().isEmpty());
 }
 
 TEST_F (ValueChipFixture, DropsReachOnlyTheChipsOwnProcessor)
