@@ -28,6 +28,31 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool pumpMessagesUntilQuiet (const std::function<int()>& count, int quietMs, int timeoutMs)
+{
+    const auto endTime = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    auto last = count();
+    auto lastChange = juce::Time::getMillisecondCounter();
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now - lastChange >= static_cast<juce::uint32> (quietMs))
+            return true;
+        if (now >= endTime)
+            return false;
+
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+
+        if (const auto current = count(); current != last)
+        {
+            last = current;
+            lastChange = juce::Time::getMillisecondCounter();
+        }
+    }
+}
+
 void pumpMessagesFor (int milliseconds)
 {
     pumpMessagesUntil ([] { return false; }, milliseconds);

@@ -9,6 +9,11 @@ namespace zelvane::test
     time runs out. Returns whether the condition held. */
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 2000);
 
+/** Dispatches messages until the count has stayed the same for quietMs (a window's paints after
+    it appears, say, which a loaded machine may deliver late), or the time runs out. Returns whether
+    it went quiet. */
+bool pumpMessagesUntilQuiet (const std::function<int()>& count, int quietMs = 200, int timeoutMs = 5000);
+
 /** Dispatches whatever messages arrive during the given time. */
 void pumpMessagesFor (int milliseconds);
 

@@ -264,7 +264,8 @@ TEST_F (ValueChipFixture, RateChipNamesTheDivisionWhileSyncedAndRepaintsWhenTheS
     rate.addToDesktop (0);
     rate.setVisible (true);
     zelvane::test::pumpMessagesUntil ([&] { return rate.paints > 0; });
-    zelvane::test::pumpMessagesFor (50);
+    // The window system may expose the new window more than once, late on a busy machine.
+    ASSERT_TRUE (zelvane::test::pumpMessagesUntilQuiet ([&] { return rate.paints.load(); }));
 
     // Another parameter changing paints nothing.
     const int settled = rate.paints;
