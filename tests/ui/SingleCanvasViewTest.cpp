@@ -194,12 +194,6 @@ TEST_F (Canvas, GuttersShowTheBackgroundAndTheDefaultSoundIsSnapshot)
 
 TEST_F (Canvas, DraggingTheLfoChipOntoCutoffRoutesItInAFreeSlotShownOnRingAndPage)
 {
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    // In the sanitizers' Debug build the framework's drag image does not complete a drag made of
-    // injected events (the drag ends before the drop); the release build runs this test, and the
-    // other canvas tests cover the canvas under the sanitizers.
-    GTEST_SKIP() << "injected drags are not completed in the sanitizer build";
-#endif
     zelvane::ui::widgets::MatrixSlideOut page (processor);
     CanvasWindow window (processor);
     auto& chip = window.canvas.lfoCard->getSourceChip();
