@@ -64,6 +64,13 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
         addAndMakeVisible (canvas);
         setBounds (0, 0, SingleCanvasView::width, SingleCanvasView::height);
         canvas.setBounds (getLocalBounds());
+        // The events sent below come in under the window system, which still knows only its own
+        // pointer. Were that pointer over the window, a crossing event for it (the window
+        // appearing under it) would carry its position and no button, and arriving in the middle
+        // of a gesture (a busy display server sends it late) it would release the button there.
+        // The pointer is therefore parked off the window before the window is shown, and stays
+        // there: the display server handles the two requests in order.
+        juce::Desktop::setMousePosition (pointerParking());
         addToDesktop (0);
         setVisible (true);
         // The window system maps and places the window asynchronously; drops are found by
@@ -72,15 +79,36 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
         zelvane::test::pumpMessagesFor (100);
     }
 
-    ~CanvasWindow() override { removeFromDesktop(); }
+    ~CanvasWindow() override
+    {
+        // A gesture cut short by a failed assertion must not leave the button held for the tests
+        // that follow in this process.
+        if (buttonHeld)
+            send (lastSent, false);
+
+        removeFromDesktop();
+    }
 
     void send (juce::Point<int> position, bool buttonDown)
     {
         const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        buttonHeld = buttonDown;
+        lastSent = position;
         getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                      juce::Time::currentTimeMillis());
         zelvane::test::pumpMessagesFor (15);
+    }
+
+    /** The screen's last pixel, which the window (at the origin, smaller than the screen) does not cover. */
+    static juce::Point<int> pointerParking()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight() - juce::Point<int> (1, 1);
+    }
+
+    bool isUnderSystemPointer() const
+    {
+        return getScreenBounds().contains (juce::Desktop::getMousePosition());
     }
 
     juce::Point<int> centreOf (const juce::Component& child) const
@@ -89,6 +117,10 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
     }
 
     SingleCanvasView canvas;
+
+private:
+    bool buttonHeld = false;
+    juce::Point<int> lastSent;
 };
 } // namespace
 
@@ -162,12 +194,6 @@ TEST_F (Canvas, GuttersShowTheBackgroundAndTheDefaultSoundIsSnapshot)
 
 TEST_F (Canvas, DraggingTheLfoChipOntoCutoffRoutesItInAFreeSlotShownOnRingAndPage)
 {
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    // In the sanitizers' Debug build the framework's drag image does not complete a drag made of
-    // injected events (the drag ends before the drop); the release build runs this test, and the
-    // other canvas tests cover the canvas under the sanitizers.
-    GTEST_SKIP() << "injected drags are not completed in the sanitizer build";
-#endif
     zelvane::ui::widgets::MatrixSlideOut page (processor);
     CanvasWindow window (processor);
     auto& chip = window.canvas.lfoCard->getSourceChip();
@@ -178,6 +204,7 @@ TEST_F (Canvas, DraggingTheLfoChipOntoCutoffRoutesItInAFreeSlotShownOnRingAndPag
     ASSERT_EQ (matrix::findSlotForDestination (processor, dsp::destCutoff), 0) << "the default sound has no cutoff route";
 
     // Press on the chip, move off it in steps to the knob, release there.
+    ASSERT_FALSE (window.isUnderSystemPointer());
     const auto from = window.centreOf (chip);
     const auto to = window.centreOf (*cutoff);
     window.send (from, true);
