@@ -4,6 +4,18 @@
 
 namespace zelvane::test
 {
+/** Moves the window system's own pointer to the screen's last pixel, which the tests' windows (at
+    the origin, smaller than the screen) do not cover. Events a test sends through a window's peer
+    come in under the window system, which still knows only its own pointer: were that pointer over
+    a window when it appears, the crossing event for it would carry that position and no button,
+    and a busy display server delivers it late, in the middle of the test's own gesture. Call it
+    before the window is shown; the display server handles the two requests in order. */
+inline void parkSystemPointerOffTestWindows()
+{
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+}
+
 /** Builds mouse events for a component, positions in its own coordinates, and delivers
     press, drag and release to it as the framework's dispatcher would. */
 class MouseDriver

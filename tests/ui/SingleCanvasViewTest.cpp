@@ -64,13 +64,7 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
         addAndMakeVisible (canvas);
         setBounds (0, 0, SingleCanvasView::width, SingleCanvasView::height);
         canvas.setBounds (getLocalBounds());
-        // The events sent below come in under the window system, which still knows only its own
-        // pointer. Were that pointer over the window, a crossing event for it (the window
-        // appearing under it) would carry its position and no button, and arriving in the middle
-        // of a gesture (a busy display server sends it late) it would release the button there.
-        // The pointer is therefore parked off the window before the window is shown, and stays
-        // there: the display server handles the two requests in order.
-        juce::Desktop::setMousePosition (pointerParking());
+        zelvane::test::parkSystemPointerOffTestWindows();
         addToDesktop (0);
         setVisible (true);
         // The window system maps and places the window asynchronously; drops are found by
@@ -98,12 +92,6 @@ struct CanvasWindow : juce::Component, juce::DragAndDropContainer
                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                      juce::Time::currentTimeMillis());
         zelvane::test::pumpMessagesFor (15);
-    }
-
-    /** The screen's last pixel, which the window (at the origin, smaller than the screen) does not cover. */
-    static juce::Point<int> pointerParking()
-    {
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea.getBottomRight() - juce::Point<int> (1, 1);
     }
 
     bool isUnderSystemPointer() const

@@ -1,5 +1,6 @@
 #include "support/BrowserFixture.h"
 #include "support/MessagePump.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ struct BrowserWindow : BrowserFixture
 {
     BrowserWindow()
     {
+        zelvane::test::parkSystemPointerOffTestWindows();
         view->addToDesktop (0);
         view->setVisible (true);
         view->toFront (true);

@@ -397,6 +397,7 @@ TEST (MatrixSlideOutHover, FlashesOnlyTheKnobsAndHookOfItsOwnProcessor)
     matrix::routeHoverHook (first).set (&firstEditor, [&] (int d) { firstHovers.push_back (d); });
     matrix::routeHoverHook (second).set (&secondEditor, [&] (int d) { secondHovers.push_back (d); });
 
+    zelvane::test::parkSystemPointerOffTestWindows();
     firstPage.addToDesktop (0);
     firstPage.setVisible (true);
     pumpMessagesFor (50);
