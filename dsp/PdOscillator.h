@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AdsrEnvelope.h"
 #include "dsp/PhaseDistortion.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
     float dcwDepth = 1.0f;                       ///< 0..1, scales the DCW envelope
     float loudness = 1.0f;                       ///< gain of the present shape, from waveLoudnessTable
     int shape = 0;                               ///< WaveShape index
-    juce::ADSR dcwEnv;                           ///< the oscillator's own DCW envelope, 0..1
+    AdsrEnvelope dcwEnv;                         ///< the oscillator's own DCW envelope, 0..1
     std::uint64_t driftRng = 0x5EED;             ///< 48-bit drift generator state
     float driftState = 0.0f;                     ///< smoothed random value, within -1..1
     float driftCoefficient = 0.0f;               ///< one-pole factor of driftState (0.3 Hz)

@@ -17,7 +17,7 @@ constexpr double noteStartFadeSeconds = 0.003;
 // Defaults of the "filter" envelope group when the processor lacks it: attack, decay, sustain, release.
 constexpr float filterGroupFallback[4] = { 0.005f, 0.5f, 0.6f, 0.3f };
 
-juce::ADSR::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
+AdsrEnvelope::Parameters readAdsrGroup (const EngineParameters::AdsrGroup& group)
 {
     return { readRaw (group.attack), readRaw (group.decay), readRaw (group.sustain), readRaw (group.release) };
 }
@@ -117,6 +117,8 @@ void SynthEngine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& smoother : smoothers)
         smoother.reset (rampSteps);
     cutoffSmoother.reset (rampSteps);
+    for (auto which : { smVelocity, smVelocityDriveScale, smVelocityFilterScale })
+        smoothers[which].reset (noteStartFade.length);
 
     pullSmoothedParameters();
     pullMatrixSlots();
@@ -361,6 +363,12 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
 
     velocityDriveScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readRaw (params.velToDrive)) + 1.0f;
     velocityFilterScale = (velocity - 1.0f) * juce::jlimit (0.0f, 1.0f, readRaw (params.velToFilterEnv)) + 1.0f;
+
+    // A new velocity would step the level, drive or cutoff of a voice that sounds: there the three
+    // move to their new values over a few milliseconds. From silence they are snapped below.
+    smoothers[smVelocity].setTargetValue (velocity);
+    smoothers[smVelocityDriveScale].setTargetValue (velocityDriveScale);
+    smoothers[smVelocityFilterScale].setTargetValue (velocityFilterScale);
 
     updateGlideCoefficient();
 

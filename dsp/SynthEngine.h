@@ -70,7 +70,9 @@ public:
     std::atomic<float> modSlotOutputs[numModSlots] { { 0.0f }, { 0.0f }, { 0.0f }, { 0.0f } };
 
 private:
-    /** The linear smoothers, one per continuous control (5 ms ramps at the host rate). The filter
+    /** The linear smoothers, one per continuous control (5 ms ramps at the host rate), and the
+        note's velocity with its two scales, which a note-on sets and which move to a new note's
+        values over the note-start fade's 3 ms when the voice already sounds. The filter
         envelope's four stay last: they are the ones not stepped per sample. */
     enum Smoother : int
     {
@@ -78,7 +80,8 @@ private:
         smOsc1Dcw, smOsc2Dcw, smDrift, smSubDcw, smReso, smFilterEnvAmount, smOutputGain,
         smModWheel, smAftertouch, smPitchBend, smLfoRate, smLfoDepth, smLfoPhase,
         smNoiseLevel, smNoiseRouting, smOsc1PulseWidth, smOsc2PulseWidth, smDriveGain,
-        smDriveEnabled, smFilterEnabled, smFilterAttack, smFilterDecay, smFilterSustain,
+        smDriveEnabled, smFilterEnabled, smVelocity, smVelocityDriveScale, smVelocityFilterScale,
+        smFilterAttack, smFilterDecay, smFilterSustain,
         smFilterRelease, numLinearSmoothers
     };
 
@@ -258,10 +261,10 @@ private:
     float glideNote = 0.0f;
     float targetNote = 0.0f;
     float glideCoefficient = 1.0f;
-    float velocity = 1.0f;
+    float velocity = 1.0f;            ///< of the latest note-on; the voice follows it through smVelocity
     float keyValue = 0.5f;
-    float velocityFilterScale = 1.0f;
-    float velocityDriveScale = 1.0f;
+    float velocityFilterScale = 1.0f; ///< likewise, through smVelocityFilterScale
+    float velocityDriveScale = 1.0f;  ///< likewise, through smVelocityDriveScale
 
     int drivePosition = 0, previousDrivePosition = 0;
     int subRouting = 0, previousSubRouting = 0;

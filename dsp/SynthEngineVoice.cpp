@@ -248,7 +248,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             const auto pressure = smoothed[smAftertouch];
             const auto lfoDepth = smoothed[smLfoDepth];
 
-            sourceValues[sourceVelocity] = velocity;
+            sourceValues[sourceVelocity] = smoothed[smVelocity];
             sourceValues[sourceKey] = keyValue;
             sourceValues[sourceModWheel] = wheel;
             sourceValues[sourceAftertouch] = pressure;
@@ -322,7 +322,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
             // Drive. The make-up follows the drive actually applied, i.e. after clamping to 0..24 dB.
             if (all || driveMoves)
             {
-                const auto driveDb = smoothed[smDrive] * velocityDriveScale + mod[destDrive];
+                const auto driveDb = smoothed[smDrive] * smoothed[smVelocityDriveScale] + mod[destDrive];
                 const auto appliedDb = juce::jlimit (0.0f, 24.0f, driveDb);
                 const auto makeUp = settings.autoMakeup ? makeUpGain (driveL.model, appliedDb) : 1.0f;
                 controls.driveTrim = smoothed[smDriveGain] * makeUp;
@@ -334,7 +334,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
 
             if (all || filterMoves)
             {
-                envelopeSemitones = smoothed[smFilterEnvAmount] * velocityFilterScale + mod[destFilterEnv];
+                envelopeSemitones = smoothed[smFilterEnvAmount] * smoothed[smVelocityFilterScale] + mod[destFilterEnv];
                 resonance = juce::jlimit (0.0f, 1.0f, smoothed[smReso] + mod[destResonance]);
             }
 

@@ -28,6 +28,13 @@ struct Biquad
         return bilinear (k, q, k * k, 2.0 * k * k, k * k);
     }
 
+    /** High-pass with quality q (0.7071 for Butterworth). */
+    static Biquad highPass (double cornerHz, double q, double sampleRate)
+    {
+        const double k = prewarped (cornerHz, sampleRate);
+        return bilinear (k, q, 1.0, -2.0, 1.0);
+    }
+
     /** Band-pass with unity gain at its centre and quality q (centre / bandwidth). */
     static Biquad bandPass (double centreHz, double q, double sampleRate)
     {
