@@ -370,3 +370,36 @@ TEST (FactoryCharacter, TheChirpSweepsDownAndFallsBack)
                   << juce::roundToInt (heldHz) << " Hz at " << juce::String (heldDb, 1) << " dBFS\n";
     EXPECT_LT (heldDb, attackDb - 10.0) << attackDb << " dB, then " << heldDb << " dB";
 }
+
+TEST (FactoryCharacter, SoundsThatNameNoSineCarryOvertones)
+{
+    // Sounds built from shaped waves, noise, filters and drive, whose descriptions name no sine
+    // ("knock root" names its sine body and is left out): over the held note the spectral
+    // centroid lies at least a third of an octave above the fundamental, where a bare sine's sits
+    // on it. The fundamental is the key's pitch, or the octave under it when that is the louder
+    // of the two (a sound built on its sub).
+    const double thirdOctave = std::pow (2.0, 1.0 / 3.0);
+    auto& set = FactoryRenders::shared();
+    for (const char* preset : { "clipped chirp", "low air", "glide floor", "wood grain", "iron split", "pressure fold",
+                                "pressure bloom", "pressure dust", "concrete edge", "acid runner" })
+    {
+        const auto index = set.indexOf (preset);
+        SCOPED_TRACE (preset);
+        EXPECT_FALSE (juce::StringArray::fromTokens (set.entry (index).description, " ,-", "").contains ("sine"))
+            << "the description names a sine";
+
+        const auto& r = set.render (index, set.plain (index));
+        const auto mid = r.mid();
+        const int start = r.noteOn + (int) (0.05 * rate);
+        const auto held = (std::size_t) (r.noteOff - start);
+        const double keyHz = 440.0 * std::pow (2.0, (set.noteFor (index) - 69) / 12.0);
+        const bool onItsSub = std::abs (windowedBin (mid, 0.5 * keyHz, rate, (std::size_t) start, held))
+                              > std::abs (windowedBin (mid, keyHz, rate, (std::size_t) start, held));
+        const double fundamentalHz = onItsSub ? 0.5 * keyHz : keyHz;
+        const double centroidHz = spectralCentroidHz (mid, rate, start, r.noteOff);
+
+        std::cout << preset << ": centroid " << juce::String (centroidHz, 1) << " Hz over a fundamental of "
+                  << juce::String (fundamentalHz, 1) << " Hz (" << juce::String (centroidHz / fundamentalHz, 2) << "x)\n";
+        EXPECT_GE (centroidHz, thirdOctave * fundamentalHz) << centroidHz << " Hz over " << fundamentalHz << " Hz";
+    }
+}

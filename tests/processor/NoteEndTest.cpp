@@ -1,6 +1,6 @@
 // How a note ends: after its release the output decays into exact silence with no step an ear
-// could hear at the end, the processor then stays silent, and a note played while that decay
-// still runs starts as it would from silence.
+// could hear at the end, the processor then stays silent, a note played while that decay still
+// runs starts as it would from silence, and a host's prepare during a release does not cut it.
 
 #include "presets/Catalogue.h"
 #include "processor/ZelvaneAudioProcessor.h"
@@ -211,5 +211,46 @@ TEST (NoteEnd, ANoteDuringTheDecayStartsAsFromSilenceAndAddsToIt)
         for (int i = 0; i < compared; ++i)
             worst = std::max (worst, std::abs (into[duringDecay + i] - (alone[duringDecay + i] + fresh[afterSilence + i])));
         EXPECT_LT (worst, inaudible * peak);
+    }
+}
+
+TEST (NoteEnd, AReleaseCarriesOnThroughAHostsPrepareAtTheSameRate)
+{
+    // A host that re-activates the plug-in calls prepareToPlay again, possibly while a released
+    // note still fades: the release goes on from where it was. prepare restarts the oscillators
+    // and clears the filters and the half-band stage, so the waveform itself may jump at the
+    // block edge; its level may not.
+    constexpr int note = 48;
+    constexpr int noteOff = noteOnAt + 12000;              // 250 ms held
+    constexpr int reprepareAt = noteOff + 20 * blockSize;  // about 100 ms into the 500 ms release, at a block edge
+    constexpr int window = 960;                            // 20 ms, two and a half periods of the note
+    constexpr int fadedBy = 14400;                         // 300 ms after the re-prepare
+    constexpr int rendered = 48000;                        // 1 s after the re-prepare
+
+    ZelvaneAudioProcessor processor;
+    prepareProcessor (processor, rate, blockSize);
+    setParameter (processor, "ampSustain", 0.8f);
+    setParameter (processor, "ampRelease", 0.5f);
+
+    const auto before = renderProcessor (processor, { { noteOnAt, on (note, 100) }, { noteOff, off (note) } },
+                                         reprepareAt, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+    const auto out = concatenate (before, renderProcessor (processor, {}, rendered, blockSize));
+    EXPECT_TRUE (allFinite (out));
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        const auto* x = out.getReadPointer (ch);
+        const auto levelBefore = gainToDb (rmsLevel (x, reprepareAt - window, reprepareAt));
+        const auto levelAfter = gainToDb (rmsLevel (x, reprepareAt, reprepareAt + window));
+        const auto levelLater = gainToDb (rmsLevel (x, reprepareAt + fadedBy, reprepareAt + fadedBy + window));
+        std::cout << "channel " << ch << ": 20 ms before the re-prepare " << levelBefore << " dBFS, after it " << levelAfter << " dBFS, 300 ms on "
+                  << levelLater << " dBFS\n";
+
+        ASSERT_GT (levelBefore, -30.0) << "the release has faded before the re-prepare";
+        EXPECT_NEAR (levelAfter, levelBefore, 2.0);
+        EXPECT_LT (levelLater, levelBefore - 6.0);
+        EXPECT_LT (peakLevel (x, reprepareAt + rendered - window, reprepareAt + rendered), inaudible);
     }
 }
