@@ -4,10 +4,12 @@
 #include "ui/Palette.h"
 
 #include "support/MessagePump.h"
+#include "support/RepaintProbe.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -122,6 +124,44 @@ TEST (StatusFooter, WarningAndDimColoursFollowTheFigures)
     const auto image = render (f.footer);
     EXPECT_TRUE (near (image.getPixelAt (0, 0), palette::line));
     EXPECT_TRUE (near (image.getPixelAt (footerWidth - 1, 0), palette::line));
+}
+
+TEST (StatusFooter, AFigureRepaintsItsOwnBandOnlyWhenWhatItShowsChanges)
+{
+    Fixture f;
+    const auto routing = StatusFooter::routingTextFor (2);
+
+    // The probe hears each request as the setter makes it, so nothing waits on the window system.
+    f.footer.setVisible (true);
+    auto& probe = zelvane::test::RepaintProbe::attachTo (f.footer);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> set;
+        juce::Rectangle<int> repainted;   // empty: no repaint at all
+    };
+    const Step steps[] = {
+        { "new load",                        [&] { f.footer.setCpuLoad (12.3f); },        cpuValue },
+        { "same load",                       [&] { f.footer.setCpuLoad (12.3f); },        {} },
+        { "load moving inside its text",     [&] { f.footer.setCpuLoad (12.34f); },       {} },
+        { "20.0% just below the warning",    [&] { f.footer.setCpuLoad (19.96f); },       cpuValue },
+        { "the warning with the same text",  [&] { f.footer.setCpuLoad (20.0f); },        cpuValue },
+        { "new voice count",                 [&] { f.footer.setVoiceCount (3); },         voiceValue },
+        { "same voice count",                [&] { f.footer.setVoiceCount (3); },         {} },
+        { "new routing",                     [&] { f.footer.setRoutingText (routing); },  routingValue },
+        { "same routing",                    [&] { f.footer.setRoutingText (routing); },  {} },
+        { "new sample rate",                 [&] { f.footer.setSampleRate (44100.0); },   sampleRateLine },
+        { "same sample rate",                [&] { f.footer.setSampleRate (44100.0); },   {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        probe.reset();
+        step.set();
+        EXPECT_EQ (probe.getRequests(), step.repainted.isEmpty() ? 0 : 1) << step.what;
+        EXPECT_EQ (probe.getRequestedArea().getBounds().toString(), step.repainted.toString()) << step.what;
+    }
 }
 
 TEST (StatusFooter, MatrixButtonFlipsTheFlagAndReportsEachClick)

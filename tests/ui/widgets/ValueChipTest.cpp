@@ -1,6 +1,7 @@
 #include "ui/widgets/ValueChip.h"
 
 #include "dsp/ModulationTypes.h"
+#include "processor/ParameterTable.h"
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Palette.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -54,6 +56,15 @@ struct ValueChipFixture : ::testing::Test
     }
 
     static juce::Array<juce::Colour> bar (std::initializer_list<juce::Colour> colours) { return colours; }
+
+    /** A bar's colours as text, so a failure names them. */
+    static juce::String barText (const juce::Array<juce::Colour>& colours)
+    {
+        juce::StringArray texts;
+        for (const auto& c : colours)
+            texts.add (c.toDisplayString (false));
+        return "[" + texts.joinIntoString (" ") + "]";
+    }
 };
 } // namespace
 
@@ -339,6 +350,44 @@ TEST_F (ValueChipFixture, DropsAssignToTheParametersDestinationAndShowTheSourceB
     ValueChip unattached;
     unattached.itemDropped (drag ("lfo1"));
     EXPECT_TRUE (unattached.getSourceBarColours().isEmpty());
+}
+
+TEST_F (ValueChipFixture, SourceBarTakesEveryRouteToItsDestinationInSlotOrder)
+{
+    using zelvane::params::SlotPart;
+    using zelvane::params::slotParameterId;
+
+    struct Route { int slot, source, destination; };
+    struct Case { const char* what; std::vector<Route> routes; juce::Array<juce::Colour> expected; };
+    const Case cases[] {
+        { "the last slot alone", { { 4, dsp::sourceKey, dsp::destOutput } }, bar ({ palette::sourceKey }) },
+        { "every slot",
+          { { 1, dsp::sourceVelocity, dsp::destOutput }, { 2, dsp::sourceLfo1, dsp::destOutput },
+            { 3, dsp::sourceModWheel, dsp::destOutput }, { 4, dsp::sourceKey, dsp::destOutput } },
+          bar ({ palette::sourceVelocity, palette::sourceLfo, palette::sourceModWheel, palette::sourceKey }) },
+        { "the last slot aimed elsewhere",
+          { { 2, dsp::sourceLfo1, dsp::destOutput }, { 4, dsp::sourceKey, dsp::destDrive } },
+          bar ({ palette::sourceLfo }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int slot = 1; slot <= dsp::numModSlots; ++slot)
+            matrix::setChoiceIndex (processor.apvts, slotParameterId (slot, SlotPart::source), dsp::sourceOff);
+
+        // One chip follows the slots as they change, the other reads them when it is made.
+        ValueChip following (processor.apvts, "outputGain", {});
+        for (const auto& r : c.routes)
+        {
+            matrix::setChoiceIndex (processor.apvts, slotParameterId (r.slot, SlotPart::source), r.source);
+            matrix::setChoiceIndex (processor.apvts, slotParameterId (r.slot, SlotPart::destination), r.destination);
+        }
+
+        zelvane::test::pumpMessagesUntil ([&] { return following.getSourceBarColours() == c.expected; });
+        EXPECT_EQ (barText (following.getSourceBarColours()), barText (c.expected));
+        EXPECT_EQ (barText (ValueChip (processor.apvts, "outputGain", {}).getSourceBarColours()), barText (c.expected));
+    }
 }
 
 TEST_F (ValueChipFixture, DropsReachOnlyTheChipsOwnProcessor)
