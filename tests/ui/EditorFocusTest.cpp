@@ -1,6 +1,8 @@
 #include "ui/Editor.h"
 
 #include "processor/ZelvaneAudioProcessor.h"
+#include "ui/widgets/KnobWidget.h"
+#include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 #include "support/TemporaryHome.h"
@@ -16,6 +18,8 @@ using zelvane::ui::Editor;
 using zelvane::test::pumpMessagesFor;
 using zelvane::test::pumpMessagesUntil;
 
+constexpr int enterValueItem = 6;   // the knob menu's "Enter value..."
+
 juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
 juce::String describe (const juce::Component* c)
@@ -25,6 +29,21 @@ juce::String describe (const juce::Component* c)
 }
 
 bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
+
+template <typename Part>
+Part* findPart (juce::Component& parent, const juce::String& title)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* part = dynamic_cast<Part*> (child); part != nullptr && part->getTitle() == title)
+            return part;
+
+        if (auto* inside = findPart<Part> (*child, title))
+            return inside;
+    }
+
+    return nullptr;
+}
 
 /** Keys into a window as the window system delivers them, to whichever component holds the
     keyboard in it. */
@@ -185,4 +204,27 @@ TEST_F (EditorFocus, AClickOnAPresetArrowLeavesTheKeysWithTheEditor)
         pumpMessagesFor (50);
         EXPECT_EQ (editor.getPresetActions().getFactoryIndex(), stepped);
     }
+}
+
+// A click on the menu's own window takes the keys from the editor's window; when the menu has
+// closed, the window gets them back and hands them to the component that had them, the knob.
+TEST_F (EditorFocus, EnterValueChosenFromAKnobsMenuWithTheMouseTakesTheTyping)
+{
+    auto* knob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "CUTOFF");
+    ASSERT_NE (knob, nullptr);
+    auto* cutoff = processor.apvts.getParameter ("filterCutoff");
+
+    knob->grabKeyboardFocus();
+    peer().handleFocusLoss();
+    zelvane::ui::widgets::KnobWidgetTestAccess::menuResult (*knob) (enterValueItem);
+    peer().handleFocusGain();
+
+    auto* field = knob->getInlineEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
+    type (peer(), "440");
+    press (peer(), juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpMessagesUntil ([knob] { return knob->getInlineEditor() == nullptr; }));
+    EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValue()), 440.0f, 0.01f);
 }
