@@ -2,6 +2,8 @@
 
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/widgets/KnobWidget.h"
+#include "ui/widgets/ParameterMenus.h"
+#include "ui/widgets/ValueText.h"
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
@@ -26,6 +28,13 @@ juce::String describe (const juce::Component* c)
 {
     return c == nullptr ? juce::String ("nothing")
                         : juce::String (typeid (*c).name()) + " \"" + c->getName() + "\" \"" + c->getTitle() + "\"";
+}
+
+/** The alert window in front, if any. */
+juce::AlertWindow* frontAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
 }
 
 bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
@@ -86,6 +95,7 @@ protected:
     juce::ComponentPeer& peer() { return *window.getPeer(); }
     zelvane::ui::widgets::PresetNavStrip& strip() { return editor.getHeader().presetStrip; }
     juce::RangedAudioParameter& drive() { return *processor.apvts.getParameter ("drive"); }
+    juce::File userFile (const juce::String& name) const { return home / (".config/Zelvane/User/" + name); }
 
     /** A press and release at a point of a part, in its own coordinates, a second after the
         last click unless it is the second click of a double-click. */
@@ -203,6 +213,71 @@ TEST_F (EditorFocus, AClickOnAPresetArrowLeavesTheKeysWithTheEditor)
         press (peer(), juce::KeyPress::returnKey);
         pumpMessagesFor (50);
         EXPECT_EQ (editor.getPresetActions().getFactoryIndex(), stepped);
+    }
+}
+
+// A window manager maps a new dialog and activates it a moment later; until then the editor's
+// window keeps the keys, and on activation the dialog's window gives them to its default
+// component, a button.
+TEST_F (EditorFocus, ADialogWithATextFieldTakesTheTypingOnceItsWindowIsActive)
+{
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    const auto leadFile = userFile ("Lead.xml");
+    const auto leadText = leadFile.loadFileAsString();
+    ASSERT_TRUE (leadFile.setLastModificationTime (juce::Time (2020, 0, 1, 12, 0)));
+    const auto leadTime = leadFile.getLastModificationTime();
+    drive().setValueNotifyingHost (0.25f);
+
+    auto* routing = processor.apvts.getParameter ("noiseRouting");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* fieldName;
+        const char* initialText;
+        const char* typed;
+        std::function<void()> check;
+    } cases[] {
+        { "Save preset as", [this] { strip().onSaveAs(); }, "name", "Lead", "Keeper", [&]
+          {
+              EXPECT_EQ (leadFile.loadFileAsString(), leadText) << "saved over the current preset's file";
+              EXPECT_EQ (leadFile.getLastModificationTime(), leadTime) << "saved over the current preset's file";
+              EXPECT_TRUE (userFile ("Keeper.xml").existsAsFile());
+              EXPECT_EQ (processor.getPresetName(), "Keeper");
+          } },
+        { "Type value", [this, routing] { zelvane::ui::hidden::promptForFloatValue (routing, "Noise routing",
+                                                                                    zelvane::ui::widgets::formatPercent,
+                                                                                    &editor); },
+          "value", "0%", "35%", [routing] { EXPECT_NEAR (routing->getValue(), 0.35f, 1.0e-6f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.grabKeyboardFocus();
+        c.open();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontAlert() != nullptr && frontAlert()->isShowing(); }));
+        auto* dialog = frontAlert();
+        auto* field = dialog->getTextEditor (c.fieldName);
+        ASSERT_NE (field, nullptr);
+        ASSERT_EQ (field->getText(), c.initialText);
+        pumpMessagesFor (100);   // the field's own notifications of its initial text
+
+        editor.grabKeyboardFocus();
+        ASSERT_FALSE (dialog->isActiveWindow());
+        dialog->getPeer()->handleFocusGain();
+
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars())) << "typing replaces the text";
+
+        type (*dialog->getPeer(), c.typed);
+        press (*dialog->getPeer(), juce::KeyPress::returnKey);
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        c.check();
+
+        // Closed, the dialog gives the keys back to the editor.
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
     }
 }
 
