@@ -36,29 +36,28 @@ void PresetFileDialogs::saveAs()
 {
     closeSaveDialog();
 
-    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your preset",
-                                                      juce::MessageBoxIconType::NoIcon, nullptr);
+    saveDialog = std::make_unique<TextFieldDialog> ("Save preset", "Name your preset");
     saveDialog->setLookAndFeel (&parent.getLookAndFeel());
-    saveDialog->addTextEditor (nameField, actions.proposedSaveName(), "Preset name:");
+    saveDialog->addField (nameField, actions.proposedSaveName(), "Preset name:");
     saveDialog->addButton ("Save", saveResult, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
     juce::WeakReference<PresetFileDialogs> weakThis (this);
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis] (int result)
+    saveDialog->show (juce::ModalCallbackFunction::create ([weakThis] (int result)
     {
         if (weakThis == nullptr || weakThis->saveDialog == nullptr)
             return;
 
-        const auto name = weakThis->saveDialog->getTextEditorContents (nameField).trim();
+        const auto name = weakThis->saveDialog->getFieldText().trim();
         weakThis->closeSaveDialog();
+
+        // The keys go back to the editor, not to a button that Return would press.
+        if (weakThis->parent.isShowing())
+            weakThis->parent.grabKeyboardFocus();
 
         if (result == saveResult)
             weakThis->saveAsNamed (name);
-    }), false);
-
-    // Typing goes straight into the name.
-    if (auto* field = saveDialog->getTextEditor (nameField))
-        field->grabKeyboardFocus();
+    }));
 }
 
 void PresetFileDialogs::saveAsNamed (const juce::String& name)

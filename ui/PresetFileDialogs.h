@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetActions.h"
+#include "ui/TextFieldDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,7 +57,7 @@ private:
 
     juce::Component& parent;
     presets::PresetActions& actions;
-    std::unique_ptr<juce::AlertWindow> saveDialog;
+    std::unique_ptr<TextFieldDialog> saveDialog;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::ScopedMessageBox question;
     juce::ScopedMessageBox message;

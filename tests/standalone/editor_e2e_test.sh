@@ -1,38 +1,56 @@
 #!/usr/bin/env bash
-# Drives the standalone program's editor through real X events, as a user would: the program
-# opens at 1332 x 900 on the main canvas; BROWSE opens the browser, a typed search and Return load
-# a preset, which the header's preset strip then shows; Ctrl+= and Ctrl+- scale the window;
-# Escape closes the settings page; after a click on a browser row, Down moves the selection and
-# Escape closes the browser. Every step is saved as a PNG in the output folder, for a person
-# to look at.
+# Drives the standalone program's editor through real X events as a user would, under a window
+# manager (openbox) as on a user's desktop: the program opens at 1332 x 900 on the main canvas; a
+# click on the next arrow leaves the keys with the editor; "Enter value..." clicked in CUTOFF's
+# menu takes the typed 440; a rename confirmed with Return, and a second Return, keep the preset,
+# its new name and its sound; "Save preset as..." takes the typed name into its field; in the
+# browser's search box Down and Return load the next match and Escape closes the page; Ctrl+=
+# and Ctrl+- scale the window; Escape closes the settings and matrix pages; after a click on a
+# browser row, Down moves the selection and Escape closes the browser. Every step is saved as a
+# PNG in the output folder, for a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
-# Needs xdotool and xwd (x11-apps); without a display it runs itself under Xvfb, on a screen large
-# enough for the largest scale.
+# Needs Xvfb, openbox, xdotool, xprop (x11-utils) and xwd (x11-apps). It runs on an X server of
+# its own, whatever DISPLAY says: the window manager must not come onto a display that other
+# tests share, and the screen must hold the largest scale whole.
 set -euo pipefail
 
 program=${1:?usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]}
 shots=${2:-$PWD/e2e-screenshots}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 [ -x "$program" ] || { echo "FAIL: $program is not built"; exit 1; }
-for tool in xdotool xwd python3; do
+for tool in Xvfb openbox xdotool xprop xwd python3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 2560x1600x24" "$0" "$program" "$shots"
-fi
 
 home=$(mktemp -d)
 pid=""
+wm_pid=""
+server_pid=""
+# The program is killed; the window manager and the X server are asked to end (the server then
+# removes its lock and socket), and killed when they do not within 5 s.
+stop() {
+    local p=$1 signal=$2
+    [ -n "$p" ] && kill -0 "$p" 2>/dev/null || return 0
+    kill "-$signal" "$p" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+        kill -0 "$p" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+}
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill -KILL "$pid" 2>/dev/null || true
-    fi
+    stop "$pid" KILL
+    stop "$wm_pid" TERM
+    stop "$server_pid" TERM
     rm -rf "$home"
 }
 trap cleanup EXIT
+# Only this run's screenshots in the folder.
 mkdir -p "$shots"
+rm -f "$shots"/*.png
 
 fail() {
     echo "FAIL: $*"
@@ -40,6 +58,54 @@ fail() {
     cat "$home/output.log" 2>/dev/null || true
     exit 1
 }
+
+# A step whose outcome is wrong is reported, and the test goes on to the next one.
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   $what"
+    else
+        echo "FAIL $what"
+        failed=1
+    fi
+}
+
+# An X server on the first free display from :70 on, clear of the numbers people and the other
+# tests' xvfb-run use; it writes its number once it takes connections.
+for number in $(seq 70 98); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    : > "$home/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3> "$home/display" > "$home/server.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$home/display" ] && break
+        kill -0 "$server_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -s "$home/display" ] && break
+    stop "$server_pid" TERM
+    server_pid=""
+done
+[ -n "$server_pid" ] || fail "no X server could be started: $(cat "$home/server.log" 2>/dev/null)"
+export DISPLAY=":$(head -n 1 "$home/display")"
+
+# The window manager, with the home folder of the test; it is running once it has named itself
+# on the root window.
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox > "$home/wm.log" 2>&1 < /dev/null &
+wm_pid=$!
+for _ in $(seq 1 100); do
+    check_window=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    if [ -n "$check_window" ] && xprop -id "$check_window" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"'; then
+        break
+    fi
+    check_window=""
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$home/wm.log")"
+    sleep 0.1
+done
+[ -n "$check_window" ] || fail "openbox is not running after 10 s"
+echo "openbox runs on $DISPLAY"
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" "$program" > "$home/output.log" 2>&1 < /dev/null &
 pid=$!
@@ -74,17 +140,55 @@ shot() {
     xwd -id "$window" -silent | python3 "$here/xwd_to_png.py" "$shots/$1.png"
 }
 
-# Clicks at a point of the editor given in logical pixels at the current scale.
+# A dialog's own window, for the screenshots.
+shot_window() {
+    sleep 0.4
+    xwd -id "$1" -silent | python3 "$here/xwd_to_png.py" "$shots/$2.png"
+}
+
+# Clicks at a point of the editor given in logical pixels at the current scale; a third argument
+# picks the button (3, the right one, opens the menus).
 click() {
     local x y
     x=$(python3 -c "print(round($border + $1 * $scale))")
     y=$(python3 -c "print(round($title + $2 * $scale))")
-    xdotool mousemove --window "$window" "$x" "$y" click 1
+    xdotool mousemove --window "$window" "$x" "$y" click "${3:-1}"
+    sleep 0.3
 }
 
 key() {
     xdotool key --clearmodifiers "$@"
     sleep 0.3
+}
+
+# The visible window whose name matches, once there is one (5 s at most).
+wait_for_window() {
+    local id=""
+    for _ in $(seq 1 50); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until a window holds the keyboard: typing before then would go to the window that had it.
+wait_for_keyboard() {
+    for _ in $(seq 1 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks item number $1 (0 the first; separators are no items) of the popup menu that is open:
+# the look's menu rows are 22 px high, the first one's middle 14 px below the menu's top.
+menu_item() {
+    local menu
+    menu=$(wait_for_window '^menu$') || fail "no menu opened"
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    xdotool mousemove "$((X + 60))" "$((Y + 14 + 22 * $1))" click 1
+    sleep 0.5
 }
 
 # The frame around the editor: the width beyond 1332 is two borders, the height beyond 900 a
@@ -102,28 +206,131 @@ shot "01-main-100"
 # In the screen's corner, so that the largest scale fits on it whole.
 xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
 xdotool windowfocus --sync "$window" 2>/dev/null || true
+wait_for_keyboard "$window" || fail "the window did not get the keyboard"
 
-# BROWSE, a search typed into the search box, and Return on the first match.
-click 396 68
-shot "02-browser"
-click 500 46
-xdotool type --delay 40 "murk"
+# Points of the editor, in logical pixels at scale 1.
+name_x=232; name_y=64          # the preset strip's name
+next_x=318; next_y=68          # its next arrow
+browse_x=396; browse_y=68      # BROWSE
+search_x=500; search_y=46      # the browser's search box
+cutoff_x=503; cutoff_y=585     # the filter's CUTOFF knob
+
+users="$home/.config/Zelvane/User"
+
+# Reads the user preset files as a sound: the display name and every parameter's value.
+preset() {
+    python3 - "$@" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.get("displayName"))
+for p in sorted(root.iter("PARAM"), key=lambda p: p.get("id")):
+    print(p.get("id"), p.get("value"))
+PY
+}
+
+cutoff_is() {
+    [ -f "$1" ] && python3 - "$1" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+values = {p.get("id"): float(p.get("value")) for p in ET.parse(sys.argv[1]).getroot().iter("PARAM")}
+sys.exit(0 if abs(values["filterCutoff"] - float(sys.argv[2])) < 0.5 else 1)
+PY
+}
+
+# The same sound under the given name: every parameter as in the other file.
+same_sound_named() {
+    [ -f "$1" ] && [ -f "$2" ] || return 1
+    local original copy
+    original=$(preset "$1")
+    copy=$(preset "$2")
+    [ "${original#*$'\n'}" = "${copy#*$'\n'}" ] && [ "${copy%%$'\n'*}" = "$3" ]
+}
+
+# A file's modification time in nanoseconds, "none" when there is no such file.
+modified_ns() {
+    python3 -c 'import os, sys; print(os.stat(sys.argv[1]).st_mtime_ns if os.path.isfile(sys.argv[1]) else "none")' "$1"
+}
+
+# "Save preset" in the strip's menu writes the sound under the current name, for the checks.
+save_preset() {
+    click "$name_x" "$name_y" 3
+    menu_item 0
+}
+
+# A click on the next arrow steps to preset 2 and leaves the keys with the editor.
+click "$next_x" "$next_y"
+shot "02-next-arrow"
+
+# "Enter value..." clicked with the mouse in CUTOFF's menu: the field takes the typed 440.
+click "$cutoff_x" "$cutoff_y" 3
+menu_item 5
+xdotool type --delay 40 "440"
 key Return
-shot "03-loaded"
+shot "03-cutoff-440"
+save_preset
+edited=$(ls "$users"/*.xml 2>/dev/null | head -n 1 || true)
+check "\"Enter value...\" clicked with the mouse, then 440 and Return, set CUTOFF to 440 Hz" \
+    cutoff_is "$edited" 440
+
+# A click on the name, a new name and Return, then Return again: the preset, its new name and
+# the edited sound stay.
+click "$name_x" "$name_y"
+xdotool type --delay 40 "Renamed"
+key Return
+key Return
+shot "04-renamed-return-return"
+save_preset
+check "a rename and two Returns keep the preset, its new name and its sound" \
+    same_sound_named "$edited" "$users/Renamed.xml" "Renamed"
+
+# "Save preset as..." takes the typed name into its field: Return saves a new file, and the
+# current preset's file, the one saved last, stays as it was.
+current=$(ls -t "$users"/*.xml 2>/dev/null | head -n 1 || true)
+current_before=$(modified_ns "$current")
+click "$name_x" "$name_y" 3
+menu_item 1
+dialog=$(wait_for_window '^Save preset$') || fail "no \"Save preset\" dialog"
+wait_for_keyboard "$dialog" || fail "the window manager did not give the dialog the keyboard"
+xdotool type --delay 40 "Keeper"
+shot_window "$dialog" "05-save-as-typed"
+key Return
+sleep 0.5
+shot "06-after-save-as"
+key Return
+shot "07-save-as-return"
+check "save as: the typed name saves a new file" same_sound_named "$current" "$users/Keeper.xml" "Keeper"
+check "save as: the current preset's file stays untouched" [ "$(modified_ns "$current")" = "$current_before" ]
+
+# BROWSE; in the search box a typed search, then Down and Return load the second match.
+click "$browse_x" "$browse_y"
+shot "08-browser"
+click "$search_x" "$search_y"
+xdotool type --delay 40 "wood"
+shot "09-search-typed"
+key Down
+shot "10-search-down"
+key Return
+shot "11-loaded"
+
+# In the search box Escape closes the page.
+click "$browse_x" "$browse_y"
+click "$search_x" "$search_y"
+shot "12-search-again"
+key Escape
+shot "13-search-escape"
 
 # The loaded preset is the processor's current one: the program saves it with its state on quit,
-# and the strip shows its number and name (see 03-loaded.png).
+# and the strip shows its number and name (see 11-loaded.png).
 
 # Ctrl+= steps the scale up, Ctrl+- back, Ctrl+0 resets; Ctrl+= at the largest scale stays.
 key ctrl+equal
 scale=1.25
 wait_for_editor_size 1665 1125
-shot "04-main-125"
+shot "14-main-125"
 key ctrl+minus
 key ctrl+minus
 scale=0.75
 wait_for_editor_size 999 675
-shot "05-main-075"
+shot "15-main-075"
 key ctrl+0
 scale=1
 wait_for_editor_size 1332 900
@@ -132,37 +339,37 @@ key ctrl+equal
 key ctrl+equal
 scale=1.5
 wait_for_editor_size 1998 1350
-shot "05-main-150"
+shot "16-main-150"
 key ctrl+0
 scale=1
 wait_for_editor_size 1332 900
 
 # The gear opens the settings page; Escape closes it again.
 click 1146 68
-shot "06-settings"
+shot "17-settings"
 key Escape
-shot "07-main-after-escape"
+shot "18-main-after-escape"
 
 # The matrix page through the footer's MATRIX button; Escape closes it.
 click 125 828
-shot "08-matrix"
+shot "19-matrix"
 key Escape
-shot "09-main-after-matrix"
+shot "20-main-after-matrix"
 
 # On the browser, with the search emptied again, a click on a row hands the keys to the page:
 # Down moves the selection, Escape closes the page.
-click 396 68
-click 500 46
+click "$browse_x" "$browse_y"
+click "$search_x" "$search_y"
 key ctrl+a
 key BackSpace
 click 420 346
-shot "10-browser-row"
+shot "21-browser-row"
 key Down
-shot "11-browser-down"
+shot "22-browser-down"
 key Escape
-shot "12-main-after-browser"
+shot "23-main-after-browser"
 
-python3 - "$shots" <<'PY' || fail "a page did not open or close as asked (see the screenshots)"
+python3 - "$shots" <<'PY' || failed=1
 import struct, sys, zlib
 
 def read_png(path):
@@ -196,20 +403,27 @@ def region_difference(a, b, left, top, right, bottom):
 
 folder = sys.argv[1]
 shot = lambda name: read_png(f"{folder}/{name}.png")
-main, browser, loaded = shot("01-main-100"), shot("02-browser"), shot("03-loaded")
-settings, after_settings = shot("06-settings"), shot("07-main-after-escape")
-matrix, after_matrix = shot("08-matrix"), shot("09-main-after-matrix")
-row, down, after_browser = shot("10-browser-row"), shot("11-browser-down"), shot("12-main-after-browser")
+saved_as, save_as_return = shot("06-after-save-as"), shot("07-save-as-return")
+main, browser, typed, down = shot("01-main-100"), shot("08-browser"), shot("09-search-typed"), shot("10-search-down")
+loaded, again, escaped = shot("11-loaded"), shot("12-search-again"), shot("13-search-escape")
+settings, after_settings = shot("17-settings"), shot("18-main-after-escape")
+matrix, after_matrix = shot("19-matrix"), shot("20-main-after-matrix")
+row, row_down, after_browser = shot("21-browser-row"), shot("22-browser-down"), shot("23-main-after-browser")
 
 checks = [
+    ("after the save-as dialog Return left the preset strip as it was",
+     region_difference(saved_as, save_as_return, 130, 30, 460, 110) < 0.5),
     ("the browser covers the canvas", region_difference(main, browser, 24, 132, 1308, 768) > 8),
-    ("the load returned to the canvas", region_difference(main, loaded, 24, 160, 1308, 768) < 8),
+    ("Down in the search box moved the selection", region_difference(typed, down, 228, 84, 864, 856) > 1),
+    ("Return in the search box loaded and returned to the canvas", region_difference(main, loaded, 24, 160, 1308, 768) < 8),
     ("the preset strip changed", region_difference(main, loaded, 130, 30, 460, 110) > 1),
+    ("the browser opened again", region_difference(loaded, again, 24, 132, 1308, 768) > 8),
+    ("Escape in the search box closed the browser", region_difference(again, escaped, 24, 132, 1308, 768) > 8),
     ("the settings page opened", region_difference(main, settings, 888, 132, 1308, 768) > 8),
     ("Escape closed the settings page", region_difference(settings, after_settings, 888, 132, 1308, 768) > 8),
     ("the matrix page opened", region_difference(after_settings, matrix, 24, 308, 1308, 768) > 8),
     ("Escape closed the matrix page", region_difference(matrix, after_matrix, 24, 308, 1308, 768) > 8),
-    ("Down after a click on a row moved the selection", region_difference(row, down, 228, 84, 864, 856) > 1),
+    ("Down after a click on a row moved the selection", region_difference(row, row_down, 228, 84, 864, 856) > 1),
     ("Escape after a click on a row closed the browser", region_difference(row, after_browser, 24, 132, 1308, 768) > 8),
 ]
 for what, ok in checks:
@@ -217,7 +431,7 @@ for what, ok in checks:
 sys.exit(0 if all(ok for _, ok in checks) else 1)
 PY
 
-# Quit as a user would; the saved state names the preset that was loaded.
+# Quit as a user would.
 kill -INT "$pid"
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
@@ -233,7 +447,10 @@ settings="$home/.config/Zelvane/Zelvane.settings"
 [ -f "$settings" ] || fail "no settings file at $settings"
 grep -q 'name="displayScale" val="1.0"\|name="displayScale" val="1"' "$settings" \
     || fail "the display scale was not stored as 1: $(grep displayScale "$settings")"
-python3 - "$settings" <<'PY' || fail "the saved state does not name the loaded preset"
+
+# The saved state names the preset loaded last.
+saved_preset_source() {
+    python3 - "$settings" <<'PY'
 import re, sys, xml.etree.ElementTree as ET
 
 # The frame's "filterState" is the state in the framework's own base-64 form: "size.chars", six
@@ -247,8 +464,12 @@ for i, c in enumerate(chars):
 blob = bits.to_bytes(int(size) + 8, "little")[:int(size)]
 text = blob[blob.index(b"<"):].split(b"\0")[0].decode("utf-8")
 source = re.search(r'presetSource="([^"]*)"', text)
-name = re.search(r'presetName="([^"]*)"', text)
-print("saved preset:", name and name.group(1), "/", source and source.group(1))
-sys.exit(0 if source and source.group(1).startswith("factory:murk") else 1)
+print(source.group(1) if source else "")
 PY
+}
+source=$(saved_preset_source)
+echo "saved preset: $source"
+check "Down and Return in the search box loaded the second match (wood grain)" [ "$source" = "factory:wood_grain.xml" ]
+
+[ "$failed" -eq 0 ] || fail "a step did not do what the user asked (see above and the screenshots in $shots)"
 echo "the editor answered clicks and keys in the standalone program; screenshots in $shots"

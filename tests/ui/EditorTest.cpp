@@ -7,7 +7,7 @@
 #include "ui/widgets/ModulationWiring.h"
 #include "support/MessagePump.h"
 #include "support/Snapshot.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +20,10 @@ using zelvane::ui::SettingsStore;
 using zelvane::test::pumpMessagesFor;
 using zelvane::test::pumpMessagesUntil;
 
-/** Points the home folder, and with it the settings file and the user presets in
-    ~/.config/Zelvane, at a fresh temporary folder for the test's life. */
+/** The settings file and the user presets live in a fresh home folder for the test's life. */
 class EditorTest : public testing::Test
 {
 protected:
-    EditorTest() : previousHome (std::getenv ("HOME"))
-    {
-        ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~EditorTest() override
-    {
-        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-    }
-
     juce::File settingsFile() const { return home / ".config/Zelvane/Zelvane.settings"; }
     juce::File userFolder() const { return home / ".config/Zelvane/User"; }
 
@@ -55,8 +44,7 @@ protected:
         return juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (modifiers), 0);
     }
 
-    zelvane::test::TemporaryFolder home;
-    juce::String previousHome;
+    zelvane::test::TemporaryHome home;
     ZelvaneAudioProcessor processor;
 };
 
@@ -486,7 +474,7 @@ TEST_F (EditorTest, ClosingTheEditorClosesItsDialogsAndReleasesItsHooks)
 TEST_F (EditorTest, SnapshotsOfEachPageAndScale)
 {
     Editor editor (processor);
-    ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    ::setenv ("HOME", home.previousHome().toRawUTF8(), 1);
 
     for (const auto scale : zelvane::ui::displayScales)
     {

@@ -32,9 +32,11 @@ constexpr int badgeLeft = 378;
 constexpr int flagshipTextWidth = badgeLeft - 8 - textLeft;
 
 constexpr float cornerRadius = 2.0f;
-/** The search box. Ctrl with a key other than a letter is no typing (the box's own commands, copy,
-    paste, undo and select all, are letters): it goes up to the page and the editor, whose display
-    scale keys then work while a search is being typed. */
+/** The search box. Escape, Up and Down are the page's (close, move the selection), so a user
+    who typed a search goes on with the keys alone. Ctrl with a key other than a letter is no
+    typing either (the box's own commands, copy, paste, undo and select all, are letters): it
+    goes up to the page and the editor, whose display scale keys then work while a search is
+    being typed. */
 class SearchBox final : public juce::TextEditor
 {
 public:
@@ -46,6 +48,11 @@ public:
         const auto character = key.getTextCharacter();
 
         if (mods.isCtrlDown() && ! mods.isAltDown() && character >= ' ' && ! juce::CharacterFunctions::isLetter (character))
+            return false;
+
+        if (! mods.isAnyModifierKeyDown()
+            && (key.isKeyCode (juce::KeyPress::escapeKey) || key.isKeyCode (juce::KeyPress::upKey)
+                || key.isKeyCode (juce::KeyPress::downKey)))
             return false;
 
         return juce::TextEditor::keyPressed (key);

@@ -1,5 +1,6 @@
 #include "ui/views/PresetNavStrip.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/Painters.h"
 #include "ui/Palette.h"
 #include "ui/TextFit.h"
@@ -61,7 +62,10 @@ juce::String presetStripCaption (int number, int total)
 PresetNavStrip::ArrowButton::ArrowButton (int arrowKind, const juce::String& buttonName)
     : juce::Button (buttonName), kind (arrowKind)
 {
+    // Reached with Tab; a click leaves the keys where they were, so the next Return does not
+    // click again.
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (kind == 0 ? "Previous preset" : "Next preset");
 }
@@ -113,6 +117,7 @@ void PresetNavStrip::ArrowButton::paintButton (juce::Graphics& g, bool highlight
 PresetNavStrip::BrowseButton::BrowseButton() : juce::Button ("browse")
 {
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle ("Browse presets");
 }
@@ -154,7 +159,9 @@ PresetNavStrip::PresetNavStrip()
 
 PresetNavStrip::~PresetNavStrip()
 {
-    closeRenameEditor();
+    // Goes with the strip, the keyboard left to the strip's own end; the pointer is cleared
+    // before the editor is deleted.
+    renameEditor = nullptr;
 }
 
 void PresetNavStrip::setPresetNumber (int number, int total)
@@ -292,9 +299,13 @@ void PresetNavStrip::cancelRename()
 
 void PresetNavStrip::closeRenameEditor()
 {
-    // The pointer is cleared before the editor goes, so a focus-loss call raised while it is
-    // destroyed finds no editor and does nothing.
+    // The pointer is cleared before the editor goes, so a focus-loss call raised while it hands
+    // the keyboard back or is destroyed finds no editor and does nothing.
     auto closing = std::move (renameEditor);
+
+    if (closing != nullptr)
+        returnKeyboardFocusFrom (*closing);
+
     closing.reset();
 }
 

@@ -15,7 +15,11 @@ juce::String presetStripCaption (int number, int total);
 /** The header's preset control: caption with number and total, the name, previous and next
     arrows and BROWSE. A press on the name renames it inline; a right-click there opens the preset
     file menu. Holds no preset logic: the owner writes number, total and name and receives every
-    user action through the callbacks (each skipped while empty). Message thread only. */
+    user action through the callbacks (each skipped while empty). Message thread only.
+
+    The keys never land on a button that Return would press again: a closing rename hands them to
+    the editor around the strip (returnKeyboardFocusFrom), and the arrows and BROWSE take them
+    from Tab only, not from a click. */
 class PresetNavStrip : public juce::Component,
                        public juce::SettableTooltipClient
 {

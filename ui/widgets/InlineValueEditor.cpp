@@ -1,5 +1,6 @@
 #include "ui/widgets/InlineValueEditor.h"
 
+#include "ui/KeyboardFocus.h"
 #include "ui/Palette.h"
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
@@ -23,7 +24,8 @@ InlineValueEditor::InlineValueEditor (juce::Component& hostControl)
 
 InlineValueEditor::~InlineValueEditor()
 {
-    close (false);
+    // Goes with its host: nothing is committed, and the keyboard is left to the host's own end.
+    editor = nullptr;
 }
 
 juce::String InlineValueEditor::textForValue (double value)
@@ -93,8 +95,8 @@ void InlineValueEditor::close (bool apply)
     if (editor == nullptr)
         return;
 
-    // Take the editor out first: deleting it moves the focus, and a focus-loss call arriving
-    // meanwhile then finds nothing to commit.
+    // Take the editor out first: handing the focus on makes it lose the focus, and a focus-loss
+    // call arriving meanwhile then finds nothing to commit.
     auto closing = std::move (editor);
     auto handler = std::move (commitHandler);
     commitHandler = nullptr;
@@ -105,6 +107,7 @@ void InlineValueEditor::close (bool apply)
     if (apply && handler && ! untouchedValue)
         handler (closing->getText());
 
+    returnKeyboardFocusFrom (*closing);
     closing.reset();
     host.repaint();
 }

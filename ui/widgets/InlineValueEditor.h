@@ -25,7 +25,7 @@ public:
     using CommitHandler = std::function<void (const juce::String& typedText)>;
 
     explicit InlineValueEditor (juce::Component& hostControl);
-    /** Closes an open editor without committing. */
+    /** Deletes an open editor without committing. */
     ~InlineValueEditor();
 
     /** The text a value opens with: at most six significant digits and no trailing zeros
@@ -45,7 +45,9 @@ public:
         mark the sound as edited. */
     void openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit);
 
-    /** Closes the open editor: with apply, its text goes to the commit handler first. */
+    /** Closes the open editor: with apply, its text goes to the commit handler first. When the
+        editor has the keyboard, the host gets it back, or, when the host takes no keyboard, the
+        nearest component around it that does (returnKeyboardFocusFrom). */
     void close (bool apply);
 
     bool isOpen() const noexcept             { return editor != nullptr; }

@@ -442,6 +442,12 @@ bool KnobWidget::keyPressed (const juce::KeyPress& key)
 
 void KnobWidget::focusGained (FocusChangeType)
 {
+    // While the value field is open the keys are the field's. A window that gets the keyboard
+    // back hands it to the component that had it before: the knob, when a click on the menu that
+    // opened the field took the keyboard away from the window.
+    if (auto* field = inlineEditor.get())
+        field->grabKeyboardFocus();
+
     repaint();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/ParameterMenus.h"
 
+#include "ui/TextFieldDialog.h"
+
 #include <cmath>
 
 namespace zelvane::ui::hidden
@@ -44,16 +46,16 @@ struct GuardRef
 
 /** The value-entry dialog. It lives on the desktop until its modal callback deletes it; when its
     guard goes first it ends itself unchanged. */
-class FloatValuePrompt final : public juce::AlertWindow,
+class FloatValuePrompt final : public TextFieldDialog,
                                private juce::ComponentListener
 {
 public:
     FloatValuePrompt (juce::RangedAudioParameter& parameterToEdit, const juce::String& title,
                       const widgets::ValueFormatter& formatter, juce::Component* guardComponent)
-        : juce::AlertWindow (title, "Enter value", juce::MessageBoxIconType::NoIcon),
+        : TextFieldDialog (title, "Enter value"),
           parameter (parameterToEdit), guard (guardComponent)
     {
-        addTextEditor (valueFieldName, currentValueText (&parameter, formatter), {});
+        addField (valueFieldName, currentValueText (&parameter, formatter), {});
         addButton ("OK", okResult, juce::KeyPress (juce::KeyPress::returnKey));
         addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -75,8 +77,15 @@ public:
 
         const auto& range = parameter.getNormalisableRange();
 
-        if (auto typed = widgets::parseTypedValue (getTextEditorContents (valueFieldName), range.start, range.end))
+        if (auto typed = widgets::parseTypedValue (getFieldText(), range.start, range.end))
             writeInGesture (parameter, range.convertTo0to1 (static_cast<float> (*typed)));
+    }
+
+    /** Gives the keys back to the control the dialog was opened from, when it is still there. */
+    void returnKeyboardFocus()
+    {
+        if (auto* g = guard.component.getComponent(); g != nullptr && ! guardDeleted && g->isShowing())
+            g->grabKeyboardFocus();
     }
 
 private:
@@ -113,16 +122,17 @@ void promptForFloatValue (juce::RangedAudioParameter* parameter, const juce::Str
     auto* dialog = new FloatValuePrompt (*parameter, title, formatter, guard);
     juce::Component::SafePointer<FloatValuePrompt> safeDialog (dialog);
 
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeDialog] (int result)
+    dialog->show (juce::ModalCallbackFunction::create ([safeDialog] (int result)
     {
         if (auto* prompt = safeDialog.getComponent())
         {
             if (result == okResult)
                 prompt->commit();
 
+            prompt->returnKeyboardFocus();
             delete prompt;
         }
-    }), false);
+    }));
 }
 
 void addFloatSubmenu (juce::PopupMenu& menu, juce::AudioProcessorValueTreeState& tree,

@@ -107,17 +107,45 @@ TEST (BrowserFocus, AfterAClickOnARowAnAuditionButtonACategoryOrTheSortTheKeysWo
     }
 }
 
-TEST (BrowserFocus, TheSearchBoxStillTypesAndAClickOnAMatchHandsTheKeysBack)
+TEST (BrowserFocus, FromTheSearchBoxUpAndDownMoveTheSelectionReturnLoadsAndEscapeCloses)
+{
+    BrowserWindow w;
+    w.clickSearchBox();
+    w.type ("wood");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.impl().searchText == "wood"; }));
+    ASSERT_EQ (w.names(), (std::vector<juce::String> { "reed line", "wood grain", "wood key" }));
+
+    // The box keeps the focus and the text; the arrows move the list's selection.
+    const struct { int key; int selected; } steps[] { { juce::KeyPress::downKey, 1 }, { juce::KeyPress::downKey, 2 },
+                                                      { juce::KeyPress::upKey, 1 } };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (w.press (step.key));
+        EXPECT_EQ (w.list().selected, step.selected);
+    }
+
+    EXPECT_EQ (w.detail().shown, w.list().items[1]);
+    EXPECT_TRUE (w.searchBox().hasKeyboardFocus (false));
+    EXPECT_EQ (w.searchBox().getText(), "wood");
+
+    EXPECT_TRUE (w.press (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! w.events.empty(); }));
+    EXPECT_EQ (w.events, (std::vector<juce::String> { "loaded wood_grain.xml", "close" }));
+
+    w.events.clear();
+    EXPECT_TRUE (w.press (juce::KeyPress::escapeKey));
+    EXPECT_EQ (w.events, std::vector<juce::String> { "close" });
+    EXPECT_EQ (w.searchBox().getText(), "wood");
+}
+
+TEST (BrowserFocus, AClickOnAMatchHandsTheKeysToThePage)
 {
     BrowserWindow w;
     w.clickSearchBox();
     w.type ("reese");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.impl().searchText == "reese"; }));
     ASSERT_EQ (w.list().items.size(), 11u);
-
-    // In the box the arrows stay the box's: the selection does not move.
-    EXPECT_TRUE (w.press (juce::KeyPress::downKey));
-    EXPECT_EQ (w.list().selected, 0);
 
     // A click on a row, then Down past the visible band: the list scrolls the selection into view.
     w.click (w.list(), w.rowSpot (1));

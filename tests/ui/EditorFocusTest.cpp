@@ -1,0 +1,305 @@
+#include "ui/Editor.h"
+
+#include "processor/ZelvaneAudioProcessor.h"
+#include "ui/widgets/KnobWidget.h"
+#include "ui/widgets/ParameterMenus.h"
+#include "ui/widgets/ValueText.h"
+#include "support/KnobWidgetTestAccess.h"
+#include "support/MessagePump.h"
+#include "support/MouseEvents.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+// Where the keys go while the user types: into the text field that is open, and back to the
+// editor when it closes, never to a button that the next Return would press.
+
+namespace
+{
+using zelvane::ui::Editor;
+using zelvane::test::pumpMessagesFor;
+using zelvane::test::pumpMessagesUntil;
+
+constexpr int enterValueItem = 6;   // the knob menu's "Enter value..."
+
+juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
+
+juce::String describe (const juce::Component* c)
+{
+    return c == nullptr ? juce::String ("nothing")
+                        : juce::String (typeid (*c).name()) + " \"" + c->getName() + "\" \"" + c->getTitle() + "\"";
+}
+
+/** The alert window in front, if any. */
+juce::AlertWindow* frontAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
+}
+
+bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
+
+template <typename Part>
+Part* findPart (juce::Component& parent, const juce::String& title)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* part = dynamic_cast<Part*> (child); part != nullptr && part->getTitle() == title)
+            return part;
+
+        if (auto* inside = findPart<Part> (*child, title))
+            return inside;
+    }
+
+    return nullptr;
+}
+
+/** Keys into a window as the window system delivers them, to whichever component holds the
+    keyboard in it. */
+void type (juce::ComponentPeer& peer, const juce::String& text)
+{
+    for (auto character : text)
+        peer.handleKeyPress (juce::KeyPress (character, {}, character));
+}
+
+void press (juce::ComponentPeer& peer, int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
+
+/** The editor in a window of its own, as the standalone program shows it, driven through the
+    window's peer as the window system drives it. It starts on factory preset 2, edited, with the
+    keys on the editor. */
+class EditorFocus : public testing::Test
+{
+protected:
+    EditorFocus()
+    {
+        zelvane::test::parkSystemPointerOffTestWindows();
+        window.setContentNonOwned (&editor, true);
+        window.setVisible (true);
+        window.toFront (true);
+        pumpMessagesUntil ([this] { return window.isShowing() && window.hasKeyboardFocus (true); });
+        pumpMessagesFor (50);
+        send ({}, 0);
+
+        // On preset 2, the previous arrow would load another sound.
+        editor.getPresetActions().loadFactoryPresetAt (2);
+        drive().setValueNotifyingHost (0.5f);
+        editor.grabKeyboardFocus();
+    }
+
+    ~EditorFocus() override
+    {
+        pumpMessagesUntil (noAlertOpen, 1000);
+        window.clearContentComponent();
+    }
+
+    juce::ComponentPeer& peer() { return *window.getPeer(); }
+    zelvane::ui::widgets::PresetNavStrip& strip() { return editor.getHeader().presetStrip; }
+    juce::RangedAudioParameter& drive() { return *processor.apvts.getParameter ("drive"); }
+    juce::File userFile (const juce::String& name) const { return home / (".config/Zelvane/User/" + name); }
+
+    /** A press and release at a point of a part, in its own coordinates, a second after the
+        last click unless it is the second click of a double-click. */
+    void click (juce::Component& part, juce::Point<float> where, bool secondOfDouble = false)
+    {
+        const auto position = window.getLocalPoint (&part, where);
+        clock += secondOfDouble ? 100 : 1000;
+        send (position, juce::ModifierKeys::leftButtonModifier);
+        send (position, 0);
+    }
+
+    void doubleClick (juce::Component& part)
+    {
+        const auto centre = part.getLocalBounds().getCentre().toFloat();
+        click (part, centre);
+        click (part, centre, true);
+    }
+
+    /** What a Return on the main page must leave alone. */
+    struct Preset
+    {
+        int number;
+        juce::String name;
+        float drive;
+    };
+
+    Preset current()
+    {
+        return { editor.getPresetActions().getFactoryIndex(), processor.getPresetName(), drive().getValue() };
+    }
+
+    zelvane::test::TemporaryHome home;
+    ZelvaneAudioProcessor processor;
+    Editor editor { processor };
+    juce::DocumentWindow window { "Zelvane", juce::Colours::black, 0 };
+
+private:
+    void send (juce::Point<float> position, int buttons)
+    {
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys (buttons),
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 clock);
+    }
+
+    juce::int64 clock = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+TEST_F (EditorFocus, AClosingFieldHandsTheKeysToTheEditorSoReturnThenKeepsThePreset)
+{
+    const struct
+    {
+        const char* what;
+        bool tempo;          // else the preset name
+        int closingKey;
+        const char* typed;
+    } cases[] {
+        { "rename, Return", false, juce::KeyPress::returnKey, "Renamed" },
+        { "rename, Escape", false, juce::KeyPress::escapeKey, "Renamed" },
+        { "tempo, Return",  true,  juce::KeyPress::returnKey, "98" },
+        { "tempo, Escape",  true,  juce::KeyPress::escapeKey, "98" },
+    };
+
+    auto& bpm = editor.getHeader().bpmDisplay;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.getPresetActions().loadFactoryPresetAt (2);
+        drive().setValueNotifyingHost (0.5f);
+        const auto before = current();
+        editor.grabKeyboardFocus();
+
+        if (c.tempo)
+            doubleClick (bpm);
+        else
+            click (strip(), { 100.0f, 40.0f });
+
+        auto* field = c.tempo ? bpm.getEditor() : strip().renameEditor.get();
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (field->hasKeyboardFocus (false));
+
+        type (peer(), c.typed);
+        press (peer(), c.closingKey);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! bpm.isEditing() && ! strip().isRenaming(); }));
+        const auto afterClosing = current();
+        const auto renamed = ! c.tempo && c.closingKey == juce::KeyPress::returnKey;
+        EXPECT_EQ (afterClosing.name, renamed ? juce::String ("Renamed") : before.name);
+        EXPECT_EQ (focused(), &editor) << describe (focused());
+
+        // A second Return, as a user confirming the name again, changes nothing.
+        press (peer(), juce::KeyPress::returnKey);
+        pumpMessagesFor (50);
+        const auto afterReturn = current();
+        EXPECT_EQ (afterReturn.number, before.number);
+        EXPECT_EQ (afterReturn.name, afterClosing.name);
+        EXPECT_FLOAT_EQ (afterReturn.drive, before.drive) << "the sound was replaced";
+    }
+}
+
+TEST_F (EditorFocus, AClickOnAPresetArrowLeavesTheKeysWithTheEditor)
+{
+    for (auto* arrow : { &strip().prevButton, &strip().nextButton })
+    {
+        SCOPED_TRACE (arrow->getName().toStdString());
+        editor.getPresetActions().loadFactoryPresetAt (2);
+        editor.grabKeyboardFocus();
+
+        click (*arrow, arrow->getLocalBounds().getCentre().toFloat());
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return editor.getPresetActions().getFactoryIndex() != 2; }));
+        EXPECT_EQ (focused(), &editor) << describe (focused());
+
+        // Return is no second click on the arrow.
+        const auto stepped = editor.getPresetActions().getFactoryIndex();
+        press (peer(), juce::KeyPress::returnKey);
+        pumpMessagesFor (50);
+        EXPECT_EQ (editor.getPresetActions().getFactoryIndex(), stepped);
+    }
+}
+
+// A window manager maps a new dialog and activates it a moment later; until then the editor's
+// window keeps the keys, and on activation the dialog's window gives them to its default
+// component, a button.
+TEST_F (EditorFocus, ADialogWithATextFieldTakesTheTypingOnceItsWindowIsActive)
+{
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    const auto leadFile = userFile ("Lead.xml");
+    const auto leadText = leadFile.loadFileAsString();
+    ASSERT_TRUE (leadFile.setLastModificationTime (juce::Time (2020, 0, 1, 12, 0)));
+    const auto leadTime = leadFile.getLastModificationTime();
+    drive().setValueNotifyingHost (0.25f);
+
+    auto* routing = processor.apvts.getParameter ("noiseRouting");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        const char* fieldName;
+        const char* initialText;
+        const char* typed;
+        std::function<void()> check;
+    } cases[] {
+        { "Save preset as", [this] { strip().onSaveAs(); }, "name", "Lead", "Keeper", [&]
+          {
+              EXPECT_EQ (leadFile.loadFileAsString(), leadText) << "saved over the current preset's file";
+              EXPECT_EQ (leadFile.getLastModificationTime(), leadTime) << "saved over the current preset's file";
+              EXPECT_TRUE (userFile ("Keeper.xml").existsAsFile());
+              EXPECT_EQ (processor.getPresetName(), "Keeper");
+          } },
+        { "Type value", [this, routing] { zelvane::ui::hidden::promptForFloatValue (routing, "Noise routing",
+                                                                                    zelvane::ui::widgets::formatPercent,
+                                                                                    &editor); },
+          "value", "0%", "35%", [routing] { EXPECT_NEAR (routing->getValue(), 0.35f, 1.0e-6f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.grabKeyboardFocus();
+        c.open();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontAlert() != nullptr && frontAlert()->isShowing(); }));
+        auto* dialog = frontAlert();
+        auto* field = dialog->getTextEditor (c.fieldName);
+        ASSERT_NE (field, nullptr);
+        ASSERT_EQ (field->getText(), c.initialText);
+        pumpMessagesFor (100);   // the field's own notifications of its initial text
+
+        editor.grabKeyboardFocus();
+        ASSERT_FALSE (dialog->isActiveWindow());
+        dialog->getPeer()->handleFocusGain();
+
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars())) << "typing replaces the text";
+
+        type (*dialog->getPeer(), c.typed);
+        press (*dialog->getPeer(), juce::KeyPress::returnKey);
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        c.check();
+
+        // Closed, the dialog gives the keys back to the editor.
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
+    }
+}
+
+// A click on the menu's own window takes the keys from the editor's window; when the menu has
+// closed, the window gets them back and hands them to the component that had them, the knob.
+TEST_F (EditorFocus, EnterValueChosenFromAKnobsMenuWithTheMouseTakesTheTyping)
+{
+    auto* knob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "CUTOFF");
+    ASSERT_NE (knob, nullptr);
+    auto* cutoff = processor.apvts.getParameter ("filterCutoff");
+
+    knob->grabKeyboardFocus();
+    peer().handleFocusLoss();
+    zelvane::ui::widgets::KnobWidgetTestAccess::menuResult (*knob) (enterValueItem);
+    peer().handleFocusGain();
+
+    auto* field = knob->getInlineEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
+    type (peer(), "440");
+    press (peer(), juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpMessagesUntil ([knob] { return knob->getInlineEditor() == nullptr; }));
+    EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValue()), 440.0f, 0.01f);
+}

@@ -1,0 +1,24 @@
+#include "ui/KeyboardFocus.h"
+
+namespace zelvane::ui
+{
+void returnKeyboardFocusFrom (juce::Component& field)
+{
+    if (! field.hasKeyboardFocus (true))
+        return;
+
+    for (auto* owner = field.getParentComponent(); owner != nullptr; owner = owner->getParentComponent())
+    {
+        if (owner->getWantsKeyboardFocus() && owner->isShowing() && owner->isEnabled())
+        {
+            owner->grabKeyboardFocus();
+            break;
+        }
+    }
+
+    // Still the field's while its window is not the active one: then nothing has the keyboard
+    // until the user clicks, rather than a button.
+    if (field.hasKeyboardFocus (true))
+        field.giveAwayKeyboardFocus();
+}
+} // namespace zelvane::ui

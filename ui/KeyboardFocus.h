@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zelvane::ui
+{
+/** Hands the keyboard from a text field that is about to close to the nearest component around
+    it that takes the keyboard itself: the knob or value chip that opened it, else the editor.
+    Left to the framework, a field removed while it has the focus passes it to the first control
+    its parent holds, such as the preset strip's previous arrow, which the next Return would then
+    press. Call it before the field is removed; it does nothing when the field no longer has the
+    focus (a click elsewhere, which committed it, took the focus where the user wanted it).
+    When no such component can take the keyboard now, the field just gives it up. Message thread. */
+void returnKeyboardFocusFrom (juce::Component& field);
+} // namespace zelvane::ui
