@@ -22,12 +22,6 @@ constexpr int fullMidi = 127;
 
 bool reporting() { return std::getenv ("ZELVANE_SOUND_REPORT") != nullptr; }
 
-/** Where the spectrograms go for a person to look at: the snapshots folder of the tests' home. */
-juce::File snapshotFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/spectrograms");
-}
-
 /** The note and its release, without the silence before it. */
 std::vector<float> sounding (const std::vector<float>& x, const FactoryRender& r)
 {
@@ -210,7 +204,7 @@ TEST (FactoryBalance, NoTwoPresetsSoundAlike)
         pictures.push_back (thirdOctaveSpectrogram (set.render (i, set.plain (i)).mid(), rate));
         const auto& entry = set.entry (i);
         writeSpectrogramPng (pictures.back(), entry.displayName, entry.description,
-                             snapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + ".png"));
+                             spectrogramSnapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + ".png"));
     }
 
     struct Pair
@@ -265,7 +259,7 @@ TEST (FactoryBalance, PlayingHarderSoundsHarderNotQuieter)
             const auto& entry = set.entry (index);
             const auto amount = juce::String (nameOf (e.control)) + (r == &soft ? " none" : " full");
             writeSpectrogramPng (thirdOctaveSpectrogram (r->mid(), rate), entry.displayName + ", " + amount, entry.description,
-                                 snapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + "_"
+                                 spectrogramSnapshotFolder().getChildFile (entry.xml.upToLastOccurrenceOf (".", false, false) + "_"
                                                                 + amount.replaceCharacter (' ', '_') + ".png"));
         }
 

@@ -52,27 +52,27 @@ std::vector<float> midOf (const juce::AudioBuffer<float>& audio)
 /** A processor at 48 kHz, blocks of 512, with a factory sound and then the settings given. */
 struct FactoryPlayer
 {
-    explicit FactoryPlayer (const juce::String& displayName, std::initializer_list<std::pair<const char*, float>> settings = {})
+    using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+    explicit FactoryPlayer (std::size_t entryIndex, Settings settings = {}) : index (entryIndex)
     {
-        auto& renders = FactoryRenders::shared();
-        index = renders.indexOf (displayName);
         prepareProcessor (processor, rate, blockSize);
-        loaded = applyFactoryPreset (processor, renders.entry (index));
+        loaded = applyFactoryPreset (processor, FactoryRenders::shared().entry (index));
         for (const auto& [id, value] : settings)
             setParameter (processor, id, value);
     }
 
+    explicit FactoryPlayer (const juce::String& displayName, Settings settings = {})
+        : FactoryPlayer (FactoryRenders::shared().indexOf (displayName), settings)
+    {
+    }
+
     float releaseSeconds() { return processor.apvts.getRawParameterValue ("ampRelease")->load(); }
 
-    ZelvaneAudioProcessor processor;
     std::size_t index = 0;
+    ZelvaneAudioProcessor processor;
     bool loaded = false;
 };
-
-juce::File spectrogramFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/spectrograms");
-}
 
 /** The peak above 8 kHz of the mid signal in the 5 ms after each position: the click of a
     note-on shows there, well above what a held tone leaves in that band. */
@@ -148,9 +148,9 @@ TEST (KeyUp, EveryFactorySoundLetsGoWithoutAStep)
             const auto name = entry.displayName.toStdString() + (held < 0.5 ? ", 0.1 s" : ", 1 s");
             SCOPED_TRACE (name);
 
-            ZelvaneAudioProcessor processor;
-            prepareProcessor (processor, rate, blockSize);
-            ASSERT_TRUE (applyFactoryPreset (processor, entry));
+            FactoryPlayer player (i);
+            ASSERT_TRUE (player.loaded);
+            auto& processor = player.processor;
 
             const auto note = renders.noteFor (i);
             const auto keyUp = noteOnAt + (int) (held * rate);
@@ -330,7 +330,7 @@ TEST (NoteOnVelocity, AccentsInANoteLineClickNoMoreThanEvenNotes)
 TEST (NoteTransitionPictures, ARingingReleaseAndAnAccentedLine)
 {
     // For a person to look at: the spectrograms of a long release and of an accented line.
-    const auto folder = spectrogramFolder();
+    const auto folder = spectrogramSnapshotFolder();
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
     {

@@ -75,6 +75,11 @@ double spectrogramDistance (const Spectrogram& a, const Spectrogram& b, double f
     return counted > 0 ? std::sqrt (sum / counted) : 0.0;
 }
 
+juce::File spectrogramSnapshotFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/spectrograms");
+}
+
 void writeSpectrogramPng (const Spectrogram& spectrogram, const juce::String& title, const juce::String& subtitle,
                           const juce::File& file, double floorDb)
 {

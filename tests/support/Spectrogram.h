@@ -31,6 +31,9 @@ Spectrogram thirdOctaveSpectrogram (const std::vector<float>& x, double sampleRa
     least one of the two sounds rises above the floor (shared silence neither adds nor dilutes). */
 double spectrogramDistance (const Spectrogram& a, const Spectrogram& b, double floorDb = -60.0);
 
+/** Where spectrogram pictures go for a person to look at: the snapshots folder of the tests' home. */
+juce::File spectrogramSnapshotFolder();
+
 /** Draws a spectrogram (time across, bands up, dB relative to its loudest cell as colour from
     floorDb to 0) under a title and a smaller subtitle line, with band and time labels, and
     writes it as a PNG file. */
