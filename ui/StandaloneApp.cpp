@@ -2,8 +2,12 @@
 // CMakeLists.txt), in place of the framework's own, which it follows in everything but one: the
 // frame keeps its keys ("filterState", "audioSetup", "shouldMuteInput", "lastStateFile",
 // "windowX", "windowY") in the program's one settings file, through the same shared object that
-// the editor and the preset browser write, so no writer drops another's keys.
+// the editor and the preset browser write, so no writer drops another's keys. SIGTERM and SIGHUP
+// quit it as the close button does, a lost display still leaves the sound saved, and a start
+// without its devices leaves the saved device set-up as the user chose it.
 
+#include "ui/DeviceSetupKeeper.h"
+#include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -56,24 +60,36 @@ public:
     void initialise (const juce::String&) override
     {
         settings = std::make_unique<juce::SharedResourcePointer<SettingsStore>>();
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         quietenJackLibrary();
+
+        // Read before the devices open: the holder's device manager rewrites it from what opens.
+        auto savedDeviceSetup = (*settings)->getXmlValue ("audioSetup");
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             // No display: no window, but the instrument still runs on the devices.
             pluginHolder = createPluginHolder();
-            return;
+        }
+        else
+        {
+            mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+                getApplicationName(),
+                juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                createPluginHolder());
+            mainWindow->setVisible (true);
+            displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            createPluginHolder());
-        mainWindow->setVisible (true);
+        deviceSetupKeeper = std::make_unique<DeviceSetupKeeper> (getHolder().deviceManager, std::move (savedDeviceSetup));
     }
 
     void shutdown() override
     {
+        displayLossHook = nullptr;
+        auto deviceSetup = deviceSetupKeeper != nullptr ? deviceSetupKeeper->setupToSave() : nullptr;
+        deviceSetupKeeper = nullptr;
+
         // A quit that did not pass through systemRequestedQuit (Ctrl+C in a terminal, which the
         // framework turns into a plain quit) must not lose the sound: save it here as well.
         if (pluginHolder != nullptr)
@@ -88,9 +104,16 @@ public:
         mainWindow = nullptr;
 
         if (settings != nullptr)
+        {
+            // In place of the set-up the holder stored, which is whatever opened at this start.
+            if (deviceSetup != nullptr)
+                (*settings)->setValue ("audioSetup", deviceSetup.get());
+
             (*settings)->save();
+        }
 
         settings = nullptr;
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -117,6 +140,28 @@ public:
     }
 
 private:
+    juce::StandalonePluginHolder& getHolder()
+    {
+        return pluginHolder != nullptr ? *pluginHolder : *mainWindow->pluginHolder;
+    }
+
+    /** What the usual shutdown stores, for an end that skips it (the display lost). */
+    void saveEverything()
+    {
+        getHolder().savePluginState();
+
+        if (mainWindow != nullptr)
+        {
+            (*settings)->setValue ("windowX", mainWindow->getX());
+            (*settings)->setValue ("windowY", mainWindow->getY());
+        }
+
+        if (auto deviceSetup = deviceSetupKeeper->setupToSave())
+            (*settings)->setValue ("audioSetup", deviceSetup.get());
+
+        (*settings)->save();
+    }
+
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
         // The holder writes through the shared settings object but does not own it.
@@ -127,6 +172,9 @@ private:
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<DisplayLossHook> displayLossHook;
+    std::unique_ptr<DeviceSetupKeeper> deviceSetupKeeper;
 };
 } // namespace
 } // namespace zelvane::ui
