@@ -167,17 +167,22 @@ start_program() {
     kill -0 "$pid" 2>/dev/null || fail "the program exited on its own"
 }
 
-# Sends the signal and waits for the program to end; sets status.
-end_program() {
-    kill "-$1" "$pid"
+# Waits for the program to end after what the argument says; sets status.
+wait_for_end() {
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "still running 10 s after SIG$1"
+    kill -0 "$pid" 2>/dev/null && fail "still running 10 s after $1"
     status=0
     wait "$pid" || status=$?
     pid=""
+}
+
+# Sends the signal and waits for the program to end; sets status.
+end_program() {
+    kill "-$1" "$pid"
+    wait_for_end "SIG$1"
 }
 
 # A click on the preset strip's next arrow (318, 68 in the editor at scale 1). The editor's
@@ -240,14 +245,7 @@ export DISPLAY=$server_display
 start_program
 click_next_preset
 kill -TERM "$lost_server"
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after its X server ended"
-status=0
-wait "$pid" || status=$?
-pid=""
+wait_for_end "its X server ended"
 echo "the display lost: the program ended with status $status"
 export DISPLAY=$main_display
 
