@@ -63,25 +63,19 @@ public:
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         quietenJackLibrary();
 
-        // Read before the devices open: the holder's device manager rewrites it from what opens.
-        auto savedDeviceSetup = (*settings)->getXmlValue ("audioSetup");
-
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             // No display: no window, but the instrument still runs on the devices.
             pluginHolder = createPluginHolder();
-        }
-        else
-        {
-            mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
-                getApplicationName(),
-                juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                createPluginHolder());
-            mainWindow->setVisible (true);
-            displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
+            return;
         }
 
-        deviceSetupKeeper = std::make_unique<DeviceSetupKeeper> (getHolder().deviceManager, std::move (savedDeviceSetup));
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            createPluginHolder());
+        mainWindow->setVisible (true);
+        displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
     }
 
     void shutdown() override
@@ -140,21 +134,12 @@ public:
     }
 
 private:
-    juce::StandalonePluginHolder& getHolder()
-    {
-        return pluginHolder != nullptr ? *pluginHolder : *mainWindow->pluginHolder;
-    }
-
     /** What the usual shutdown stores, for an end that skips it (the display lost). */
     void saveEverything()
     {
-        getHolder().savePluginState();
-
-        if (mainWindow != nullptr)
-        {
-            (*settings)->setValue ("windowX", mainWindow->getX());
-            (*settings)->setValue ("windowY", mainWindow->getY());
-        }
+        mainWindow->pluginHolder->savePluginState();
+        (*settings)->setValue ("windowX", mainWindow->getX());
+        (*settings)->setValue ("windowY", mainWindow->getY());
 
         if (auto deviceSetup = deviceSetupKeeper->setupToSave())
             (*settings)->setValue ("audioSetup", deviceSetup.get());
@@ -164,8 +149,13 @@ private:
 
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
+        // Read before the devices open: the holder's device manager rewrites it from what opens.
+        auto savedDeviceSetup = (*settings)->getXmlValue ("audioSetup");
+
         // The holder writes through the shared settings object but does not own it.
-        return std::make_unique<juce::StandalonePluginHolder> (&settings->get(), false);
+        auto holder = std::make_unique<juce::StandalonePluginHolder> (&settings->get(), false);
+        deviceSetupKeeper = std::make_unique<DeviceSetupKeeper> (holder->deviceManager, std::move (savedDeviceSetup));
+        return holder;
     }
 
     // Declared first: outlives the window and the holder, which write to it as they go.
