@@ -1,5 +1,7 @@
 #include "ui/DeviceSetupRule.h"
 
+#include <algorithm>
+
 namespace zelvane::ui
 {
 namespace

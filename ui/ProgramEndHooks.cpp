@@ -1,5 +1,8 @@
 #include "ui/ProgramEndHooks.h"
 
+#include <iterator>
+#include <utility>
+
 #if JUCE_LINUX || JUCE_BSD
  #include <csignal>
  #include <cerrno>
