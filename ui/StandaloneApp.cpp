@@ -2,8 +2,12 @@
 // CMakeLists.txt), in place of the framework's own, which it follows in everything but one: the
 // frame keeps its keys ("filterState", "audioSetup", "shouldMuteInput", "lastStateFile",
 // "windowX", "windowY") in the program's one settings file, through the same shared object that
-// the editor and the preset browser write, so no writer drops another's keys.
+// the editor and the preset browser write, so no writer drops another's keys. SIGTERM and SIGHUP
+// quit it as the close button does, a lost display still leaves the sound saved, and a start
+// without its devices leaves the saved device set-up as the user chose it.
 
+#include "ui/DeviceSetupKeeper.h"
+#include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -56,6 +60,7 @@ public:
     void initialise (const juce::String&) override
     {
         settings = std::make_unique<juce::SharedResourcePointer<SettingsStore>>();
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         quietenJackLibrary();
 
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -70,10 +75,15 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
         mainWindow->setVisible (true);
+        displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
     }
 
     void shutdown() override
     {
+        displayLossHook = nullptr;
+        auto deviceSetup = deviceSetupKeeper != nullptr ? deviceSetupKeeper->setupToSave() : nullptr;
+        deviceSetupKeeper = nullptr;
+
         // A quit that did not pass through systemRequestedQuit (Ctrl+C in a terminal, which the
         // framework turns into a plain quit) must not lose the sound: save it here as well.
         if (pluginHolder != nullptr)
@@ -88,9 +98,16 @@ public:
         mainWindow = nullptr;
 
         if (settings != nullptr)
+        {
+            // In place of the set-up the holder stored, which is whatever opened at this start.
+            if (deviceSetup != nullptr)
+                (*settings)->setValue ("audioSetup", deviceSetup.get());
+
             (*settings)->save();
+        }
 
         settings = nullptr;
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -117,16 +134,37 @@ public:
     }
 
 private:
+    /** What the usual shutdown stores, for an end that skips it (the display lost). */
+    void saveEverything()
+    {
+        mainWindow->pluginHolder->savePluginState();
+        (*settings)->setValue ("windowX", mainWindow->getX());
+        (*settings)->setValue ("windowY", mainWindow->getY());
+
+        if (auto deviceSetup = deviceSetupKeeper->setupToSave())
+            (*settings)->setValue ("audioSetup", deviceSetup.get());
+
+        (*settings)->save();
+    }
+
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
     {
+        // Read before the devices open: the holder's device manager rewrites it from what opens.
+        auto savedDeviceSetup = (*settings)->getXmlValue ("audioSetup");
+
         // The holder writes through the shared settings object but does not own it.
-        return std::make_unique<juce::StandalonePluginHolder> (&settings->get(), false);
+        auto holder = std::make_unique<juce::StandalonePluginHolder> (&settings->get(), false);
+        deviceSetupKeeper = std::make_unique<DeviceSetupKeeper> (holder->deviceManager, std::move (savedDeviceSetup));
+        return holder;
     }
 
     // Declared first: outlives the window and the holder, which write to it as they go.
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<DisplayLossHook> displayLossHook;
+    std::unique_ptr<DeviceSetupKeeper> deviceSetupKeeper;
 };
 } // namespace
 } // namespace zelvane::ui
