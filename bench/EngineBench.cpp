@@ -18,8 +18,12 @@ enum BenchPatch : int
     defaultPatch = 0,
     heavyPatch,
     crossfadeStressPatch,
-    idlePatch ///< default sound, no note held: what an instrument costs while it waits
+    idlePatch, ///< default sound, no note held: what an instrument costs while it waits
+    glideLandedPatch ///< default sound held after a 50 ms glide that landed before the measured blocks
 };
+
+constexpr float landedGlideSeconds = 0.05f;
+constexpr double glideLeadInSeconds = 1.5; // 30 time constants: the glide has long landed
 
 void setPlain (ZelvaneAudioProcessor& processor, const char* id, float plainValue)
 {
@@ -29,11 +33,22 @@ void setPlain (ZelvaneAudioProcessor& processor, const char* id, float plainValu
 
 void applyPatch (ZelvaneAudioProcessor& processor, int patch)
 {
-    if (patch == defaultPatch)
+    if (patch == glideLandedPatch)
+        setPlain (processor, "glideTime", landedGlideSeconds);
+
+    if (patch == defaultPatch || patch == glideLandedPatch)
         return;
 
     for (const auto& [id, value] : zelvane::test::heavyPatchSettings)
         setPlain (processor, id, value);
+}
+
+/** One measured block, out of line so that callgrind can count it alone
+    (--toggle-collect='*processMeasuredBlock*'), without the blocks before the measurement. */
+__attribute__ ((noinline)) void processMeasuredBlock (ZelvaneAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
+                                                      juce::MidiBuffer& midi)
+{
+    processor.processBlock (buffer, midi);
 }
 
 void processBlockBench (benchmark::State& state)
@@ -56,6 +71,16 @@ void processBlockBench (benchmark::State& state)
         noteStart.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
     noteStart.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
     processor.processBlock (buffer, noteStart);
+
+    // The second note glides up an octave from the first; the benchmark holds it once it is there.
+    if (patch == glideLandedPatch)
+    {
+        juce::MidiBuffer glide;
+        glide.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+        processor.processBlock (buffer, glide);
+        for (int done = blockSize; done < (int) (glideLeadInSeconds * benchRate); done += blockSize)
+            processor.processBlock (buffer, noMidi);
+    }
 
     // The crossfade stress flips every switched model and routing every 512 host samples (about
     // 11 ms), whatever the block size, so a 5 ms crossfade (with twin drive and filter stages)
@@ -82,7 +107,7 @@ void processBlockBench (benchmark::State& state)
         }
 
         const auto start = Clock::now();
-        processor.processBlock (buffer, noMidi);
+        processMeasuredBlock (processor, buffer, noMidi);
         const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -109,6 +134,14 @@ BENCHMARK (processBlockBench)
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (processBlockBench)
+    ->Name ("glideLandedProcessBlock")
+    ->ArgNames ({ "patch", "block" })
+    ->Args ({ glideLandedPatch, 512 })
+    ->UseManualTime()
+    ->MinTime (0.5)
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (processBlockBench)
     ->Name ("idleProcessBlock")
     ->ArgNames ({ "patch", "block" })
     ->Args ({ idlePatch, 512 })
@@ -122,11 +155,13 @@ BENCHMARK (processBlockBench)
 //   valgrind --tool=callgrind --toggle-collect='ZelvaneAudioProcessor::processBlock*'
 //            build/bench/zelvane_bench --benchmark_filter=fixedBlocks/patch:<n>/block:<size>/
 // and divide the collected instructions by (blocks + 1) x <size> host samples: 201 x 512 or
-// 3,201 x 32.
+// 3,201 x 32. The held note after a landed glide (patch 4) plays its glide before the measured
+// blocks: count those alone with --toggle-collect='*processMeasuredBlock*' and divide by
+// blocks x <size>.
 BENCHMARK (processBlockBench)
     ->Name ("fixedBlocks")
     ->ArgNames ({ "patch", "block" })
-    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch }, { 512 } })
+    ->ArgsProduct ({ { defaultPatch, heavyPatch, crossfadeStressPatch, idlePatch, glideLandedPatch }, { 512 } })
     ->UseManualTime()
     ->Iterations (200)
     ->Unit (benchmark::kMicrosecond);

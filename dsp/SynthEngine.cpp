@@ -1,6 +1,7 @@
 #include "dsp/SynthEngine.h"
 #include "dsp/DspHelpers.h"
 #include "dsp/PhaseDistortion.h"
+#include <cmath>
 
 // The engine frame: preparation, parameter binding and smoothing, notes, glide, model changes
 // and the chunked render entry. The per-sample voice is in SynthEngineVoice.cpp.
@@ -297,9 +298,15 @@ void SynthEngine::updateGlideCoefficient()
     auto t = readRaw (params.glideTime);
 
     if (t < 0.0f || (t = juce::jmin (t, 2.0f)) <= 0.0f)
+    {
         glideCoefficient = 1.0f;
+        glideCoefficientExact = 1.0;
+    }
     else
+    {
         glideCoefficient = 1.0f - std::exp (-1.0f / ((float) sampleRate * t));
+        glideCoefficientExact = -std::expm1 (-1.0 / (sampleRate * (double) t));
+    }
 }
 
 void SynthEngine::updateNoteTarget()
@@ -355,7 +362,10 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
     updateNoteTarget();
 
     if (wasIdle)
+    {
         glideNote = targetNote;
+        glideCountsExactly = false;
+    }
 
     velocity = std::isfinite (noteVelocity) ? juce::jlimit (0.0f, 1.0f, noteVelocity) : 1.0f;
 
@@ -393,11 +403,17 @@ void SynthEngine::noteOn (int midiNote, float noteVelocity, bool legato)
 
     voiceSounding = true;
 
-    if (! legato)
+    // A note that lands in a release starts each envelope's attack from where it is, so the
+    // sound does not click. A voice that has fallen silent has nothing to click against: its
+    // envelopes start from 0, as a fresh voice's do. (The filter and DCW envelopes stop with
+    // the voice, wherever their own release had got to when the amplitude's ended.)
+    for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
+                       &oscillators.dcwEnvelope (PdOscillatorBank::oscillator2),
+                       &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
     {
-        for (auto* env : { &oscillators.dcwEnvelope (PdOscillatorBank::oscillator1),
-                           &oscillators.dcwEnvelope (PdOscillatorBank::oscillator2),
-                           &ampEnv, &filterEnv, &dcwModEnv1, &dcwModEnv2 })
+        if (wasIdle)
+            env->reset();
+        if (! legato)
             env->noteOn();
     }
 }

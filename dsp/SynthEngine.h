@@ -158,6 +158,9 @@ private:
     void updateModelsWithCrossfade();
     void applyNoteSettings();
     void updateGlideCoefficient();
+    /** One host sample of the glide: glideNote moves towards targetNote by glideCoefficient of
+        the distance left, and lands on it exactly. */
+    void advanceGlide() noexcept;
     void updateNoteTarget();
     void resetPhases (float osc2Start);
     void updateLfoRate (float rateHz, float divisionSourceHz, float phaseDegrees);
@@ -260,7 +263,12 @@ private:
     float inverseOversampledRate = 0.0f;
     float glideNote = 0.0f;
     float targetNote = 0.0f;
-    float glideCoefficient = 1.0f;
+    float glideCoefficient = 1.0f;           ///< share of the distance left that one host sample covers
+    double glideCoefficientExact = 1.0;      ///< the same, in double precision
+    /** Near its target a glide counts in double precision (see advanceGlide): then glidePosition
+        is the note and glideNote its nearest float. */
+    double glidePosition = 0.0;
+    bool glideCountsExactly = false;
     float velocity = 1.0f;            ///< of the latest note-on; the voice follows it through smVelocity
     float keyValue = 0.5f;
     float velocityFilterScale = 1.0f; ///< likewise, through smVelocityFilterScale

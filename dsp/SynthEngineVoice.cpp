@@ -8,6 +8,9 @@
 #include "dsp/SynthEngine.h"
 #include "dsp/DspHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace zelvane::dsp
@@ -56,6 +59,43 @@ inline void subRoutingGains (int routing, float& pre, float& post) noexcept
 float SynthEngine::nextLfoValue() noexcept
 {
     return lfo.nextValue();
+}
+
+void SynthEngine::advanceGlide() noexcept
+{
+    if (! glideCountsExactly)
+    {
+        // A single-precision step lands on the float nearest to where it should: while it spans
+        // many float steps of the note that rounding is negligible. Near the target it is not: it
+        // bends the curve, and once a step falls under half a float step the note stops short of
+        // its target for good (by up to 1.5 semitones at 192 kHz and 2 s). So from where a step
+        // spans fewer than glideExactSteps float steps on, the rest of the way is counted in
+        // double precision.
+        constexpr float glideExactSteps = 64.0f;
+        const auto step = (targetNote - glideNote) * glideCoefficient;
+        const auto floatStep = std::numeric_limits<float>::epsilon() * std::max ({ glideNote, targetNote, 1.0f });
+
+        if (std::abs (step) >= glideExactSteps * floatStep || exactlyEqual (step, 0.0f))
+        {
+            glideNote += step;
+            return;
+        }
+
+        glideCountsExactly = true;
+        glidePosition = glideNote;
+    }
+
+    glidePosition += ((double) targetNote - glidePosition) * glideCoefficientExact;
+    glideNote = (float) glidePosition;
+
+    // Once the note rounds to its target (or, near note 0 where floats are finer, lies within a
+    // millionth of a semitone of it), it is there: glideNote equals targetNote from then on, and
+    // the chunks count as settled again.
+    if (exactlyEqual (glideNote, targetNote) || std::abs ((double) targetNote - glidePosition) < 1.0e-6)
+    {
+        glideNote = targetNote;
+        glideCountsExactly = false;
+    }
 }
 
 void SynthEngine::startSmoothedControls (SmoothedControls& controls) const noexcept
@@ -213,7 +253,7 @@ void SynthEngine::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
         if (workOutControls)
         {
             stepSmoothedControls (smoothed);
-            glideNote += (targetNote - glideNote) * glideCoefficient;
+            advanceGlide();
         }
 
         const auto filterEnvValue = filterEnv.getNextSample();

@@ -426,3 +426,40 @@ TEST (FactorySounds, AcrossTheKeyboardNothingClipsOrFallsSilent)
             EXPECT_GT (peak, 0.01f) << set.entries[i]->displayName << " " << shift;
         }
 }
+
+TEST (FactorySounds, NoteLinesStayUnderFullScale)
+{
+    // Played hard and fast, each note starting in the release of the one before: 16ths at
+    // 140 BPM at velocity 127, over each sound's own keys (from an octave below its note to two
+    // octaves above, every third semitone), with the controllers it is made for.
+    const auto& set = factoryRenders();
+    std::vector<std::pair<double, std::string>> loudest;
+
+    for (std::size_t i = 0; i < set.entries.size(); ++i)
+        for (int shift = -12; shift <= 24; shift += 3)
+        {
+            const auto& play = set.plays[i];
+            const auto name = set.entries[i]->displayName.toStdString() + " " + std::to_string (play.note + shift);
+            SCOPED_TRACE (name);
+
+            ZelvaneAudioProcessor processor;
+            prepareProcessor (processor, rate, blockSize);
+            ASSERT_TRUE (applyFactoryPreset (processor, *set.entries[i]));
+
+            auto line = sixteenthLine (play.note + shift, 8, { 127 }, leadIn, rate);
+            line.events.insert (line.events.begin(), { 0, juce::MidiMessage::controllerEvent (1, 1, juce::roundToInt (play.wheel * 127.0f)) });
+            line.events.insert (line.events.begin(), { 0, juce::MidiMessage::channelPressureChange (1, juce::roundToInt (play.pressure * 127.0f)) });
+            const auto audio = renderProcessor (processor, line.events, line.length, blockSize);
+
+            ASSERT_TRUE (allFinite (audio));
+            const auto peak = std::max (peakLevel (audio.getReadPointer (0), 0, line.length),
+                                        peakLevel (audio.getReadPointer (1), 0, line.length));
+            EXPECT_LT (peak, 1.0f) << gainToDb (peak) << " dBFS";
+            loudest.push_back ({ (double) peak, name });
+        }
+
+    std::sort (loudest.rbegin(), loudest.rend());
+    std::cout << "Loudest peaks of the note lines:\n";
+    for (std::size_t k = 0; k < std::min<std::size_t> (5, loudest.size()); ++k)
+        std::cout << "  " << loudest[k].second << ": " << gainToDb (loudest[k].first) << " dBFS\n";
+}

@@ -52,9 +52,9 @@ std::vector<float> midOf (const juce::AudioBuffer<float>& audio)
 /** A processor at 48 kHz, blocks of 512, with a factory sound and then the settings given. */
 struct FactoryPlayer
 {
-    using Settings = std::initializer_list<std::pair<const char*, float>>;
+    using Settings = std::vector<std::pair<const char*, float>>;
 
-    explicit FactoryPlayer (std::size_t entryIndex, Settings settings = {}) : index (entryIndex)
+    explicit FactoryPlayer (std::size_t entryIndex, const Settings& settings = {}) : index (entryIndex)
     {
         prepareProcessor (processor, rate, blockSize);
         loaded = applyFactoryPreset (processor, FactoryRenders::shared().entry (index));
@@ -62,7 +62,7 @@ struct FactoryPlayer
             setParameter (processor, id, value);
     }
 
-    explicit FactoryPlayer (const juce::String& displayName, Settings settings = {})
+    explicit FactoryPlayer (const juce::String& displayName, const Settings& settings = {})
         : FactoryPlayer (FactoryRenders::shared().indexOf (displayName), settings)
     {
     }
@@ -98,31 +98,6 @@ double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-/** A 16th-note line at 140 BPM, each note held for three quarters of its length, so every
-    note-on after the first comes while the last note still releases. */
-struct NoteLine
-{
-    std::vector<TimedMidi> events;
-    std::vector<int> noteOns;
-    int length = 0;
-};
-
-NoteLine sixteenthLine (int note, int count, std::initializer_list<int> velocityPattern)
-{
-    constexpr int sixteenth = 5143; // 60 / 140 / 4 s
-    const std::vector<int> velocities (velocityPattern);
-    NoteLine line;
-    for (int k = 0; k < count; ++k)
-    {
-        const auto start = noteOnAt + k * sixteenth;
-        line.events.push_back ({ start, on (note, velocities[(size_t) k % velocities.size()]) });
-        line.events.push_back ({ start + sixteenth * 3 / 4, off (note) });
-        line.noteOns.push_back (start);
-    }
-    line.length = noteOnAt + count * sixteenth + 24000;
-    return line;
 }
 } // namespace
 
@@ -253,18 +228,30 @@ TEST (NoteOnVelocity, ANewVelocityOnASoundingVoiceMovesWithoutAStep)
     // overlapping with the phases kept ("first"), so that only the velocity and, overlapping,
     // the envelopes' new attack can step. "steady roller" sits at half its peak when the second
     // note comes, so its new attack climbs steeply by design: what it does with the first
-    // velocity again is part of the sound's own steps there.
+    // velocity again is part of the sound's own steps there. The plain sine also plays with the
+    // velocity on a full drive (no make-up, so the drive's level moves with it) and, made bright,
+    // on a filter envelope held open at its sustain.
     struct Case
     {
         const char* sound;
+        const char* patch;
+        FactoryPlayer::Settings settings;
         bool legato;
-        bool levelSettles; ///< the amplitude envelope holds still, so the level is the velocity's
+        bool levelSettles; ///< the amplitude envelope holds still, so the level is the velocity's alone
     };
+    const FactoryPlayer::Settings velocityDrive { { "drive", 24.0f }, { "velToDrive", 1.0f }, { "driveAutoMakeup", 0.0f } };
+    const FactoryPlayer::Settings velocityFilter { { "osc1Level", 0.0f }, { "osc1DcwDepth", 1.0f }, { "filterCutoff", 150.0f },
+                                                   { "filterEnvAmount", 48.0f }, { "filterSustain", 1.0f },
+                                                   { "velToFilterEnv", 1.0f } };
     const Case cases[] = {
-        { "foundation sine", true, true },
-        { "foundation sine", false, true },
-        { "steady roller", true, true },
-        { "steady roller", false, false },
+        { "foundation sine", "", {}, true, true },
+        { "foundation sine", "", {}, false, true },
+        { "foundation sine", "velocity to drive 24 dB", velocityDrive, true, false },
+        { "foundation sine", "velocity to drive 24 dB", velocityDrive, false, false },
+        { "foundation sine", "velocity to a 48-semitone filter envelope", velocityFilter, true, false },
+        { "foundation sine", "velocity to a 48-semitone filter envelope", velocityFilter, false, false },
+        { "steady roller", "", {}, true, true },
+        { "steady roller", "", {}, false, false },
     };
     const std::pair<int, int> velocityPairs[] = { { 127, 30 }, { 30, 127 } };
     constexpr int secondOn = noteOnAt + 24000;
@@ -272,13 +259,17 @@ TEST (NoteOnVelocity, ANewVelocityOnASoundingVoiceMovesWithoutAStep)
     for (const auto& c : cases)
         for (const auto& [first, second] : velocityPairs)
         {
-            const auto name = std::string (c.sound) + (c.legato ? ", legato, " : ", overlapping, ")
-                            + std::to_string (first) + " to " + std::to_string (second);
+            const auto name = std::string (c.sound) + (*c.patch != 0 ? std::string (" with ") + c.patch : std::string())
+                            + (c.legato ? ", legato, " : ", overlapping, ") + std::to_string (first) + " to "
+                            + std::to_string (second);
             SCOPED_TRACE (name);
 
             auto play = [&c, first = first] (int secondVelocity)
             {
-                FactoryPlayer player (c.sound, { { "legato", c.legato ? 1.0f : 0.0f }, { "phaseMode", 1.0f } });
+                auto settings = c.settings;
+                settings.push_back ({ "legato", c.legato ? 1.0f : 0.0f });
+                settings.push_back ({ "phaseMode", 1.0f });
+                FactoryPlayer player (c.sound, settings);
                 EXPECT_TRUE (player.loaded);
                 const auto note = FactoryRenders::shared().noteFor (player.index);
                 return renderProcessor (player.processor,
@@ -311,10 +302,10 @@ TEST (NoteOnVelocity, AccentsInANoteLineClickNoMoreThanEvenNotes)
 {
     // Every note-on of this line comes during the last note's release and resets the phases
     // ("per"), which the sound is meant to do; accents must add nothing to that.
-    auto clicksOf = [] (std::initializer_list<int> velocities)
+    auto clicksOf = [] (const std::vector<int>& velocities)
     {
         FactoryPlayer player ("steady roller");
-        const auto line = sixteenthLine (FactoryRenders::shared().noteFor (player.index), 16, velocities);
+        const auto line = sixteenthLine (FactoryRenders::shared().noteFor (player.index), 16, velocities, noteOnAt, rate);
         const auto mid = midOf (renderProcessor (player.processor, line.events, line.length, blockSize));
         const std::vector<int> later (line.noteOns.begin() + 1, line.noteOns.end());
         return median (highBandPeaksAfter (mid, later));
@@ -325,6 +316,162 @@ TEST (NoteOnVelocity, AccentsInANoteLineClickNoMoreThanEvenNotes)
     std::cout << "steady roller, 16ths: median peak above 8 kHz at a note-on " << gainToDb (even)
               << " dBFS with one velocity, " << gainToDb (accented) << " dBFS accented\n";
     EXPECT_LE (gainToDb (accented / even), 6.0);
+}
+
+namespace
+{
+constexpr int hundredMs = 4800;
+
+/** Third-octave band levels in dB (25 Hz to 16 kHz) over the 100 ms from start on. */
+std::vector<double> bandLevelsOfHundredMs (const std::vector<float>& x, int start)
+{
+    const std::vector<float> excerpt (x.begin() + start, x.begin() + start + hundredMs);
+    const auto spectrogram = thirdOctaveSpectrogram (excerpt, rate);
+    std::vector<double> levels;
+    for (int band = 0; band < (int) spectrogram.bandCentresHz.size(); ++band)
+    {
+        double power = 0.0;
+        for (int frame = 0; frame < spectrogram.frameCount; ++frame)
+            power += std::pow (10.0, spectrogram.level (frame, band) / 10.0);
+        levels.push_back (10.0 * std::log10 (power / spectrogram.frameCount + 1.0e-30));
+    }
+    return levels;
+}
+
+/** A key held, released, and after 2 s of silence struck again, as one render (mid signal). */
+struct KeyTwice
+{
+    std::vector<float> mid;
+    int first = noteOnAt, keyUp = 0, again = 0;
+};
+
+KeyTwice playKeyTwice (const char* sound, double heldSeconds, int extraSamples)
+{
+    FactoryPlayer player (sound);
+    EXPECT_TRUE (player.loaded);
+    const auto note = FactoryRenders::shared().noteFor (player.index);
+    KeyTwice k;
+    k.keyUp = noteOnAt + (int) (heldSeconds * rate);
+    k.again = k.keyUp + (int) ((player.releaseSeconds() + 2.0) * rate);
+    k.mid = midOf (renderProcessor (player.processor,
+                                    { { k.first, on (note, 100) }, { k.keyUp, off (note) }, { k.again, on (note, 100) } },
+                                    k.again + extraSamples, blockSize));
+    return k;
+}
+
+/** A plain sine at the rate given, legato from one note to another with the glide time given. */
+struct GlideRender
+{
+    juce::AudioBuffer<float> audio;
+    int change = 0;  ///< the sample of the second note-on
+    int latency = 0; ///< the voice's delay in samples
+};
+
+GlideRender renderGlide (double sampleRate, float glideSeconds, int from, int to, int length)
+{
+    ZelvaneAudioProcessor processor;
+    prepareProcessor (processor, sampleRate, blockSize);
+    setParameter (processor, "legato", 1.0f);
+    setParameter (processor, "glideTime", glideSeconds);
+    GlideRender g;
+    g.change = (int) (0.1 * sampleRate);
+    g.audio = renderProcessor (processor, { { 0, on (from, 100) }, { g.change, on (to, 100) } }, length, blockSize);
+    g.latency = processor.getLatencySamples();
+    return g;
+}
+
+double noteOfHz (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
+} // namespace
+
+TEST (NoteAfterSilence, TheSameKeySoundsAsItDidTheFirstTime)
+{
+    // Sounds whose filter or DCW envelope releases for longer than their amplitude: once the
+    // voice has fallen silent, what those envelopes had left must not carry into the next note.
+    // The first 100 ms of the two notes compare band by band (third octaves within 30 dB of the
+    // loudest of either).
+    struct Case
+    {
+        const char* sound;
+        double held;
+    };
+    const Case cases[] = { { "lift shaft", 3.5 }, { "drop stone", 3.5 }, { "rising growl", 3.5 } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = std::string (c.sound) + ", held " + std::to_string (c.held) + " s";
+        SCOPED_TRACE (name);
+        const auto k = playKeyTwice (c.sound, c.held, hundredMs);
+        ASSERT_LT (peakLevel (k.mid.data(), k.again - (int) rate, k.again), 1.0e-6f) << "no silence before the second note";
+
+        const auto first = bandLevelsOfHundredMs (k.mid, k.first);
+        const auto second = bandLevelsOfHundredMs (k.mid, k.again);
+        const auto loudest = std::max (*std::max_element (first.begin(), first.end()),
+                                       *std::max_element (second.begin(), second.end()));
+        double worst = 0.0;
+        std::size_t worstBand = 0;
+        for (std::size_t band = 0; band < first.size(); ++band)
+            if ((first[band] > loudest - 30.0 || second[band] > loudest - 30.0) && std::abs (first[band] - second[band]) > worst)
+            {
+                worst = std::abs (first[band] - second[band]);
+                worstBand = band;
+            }
+
+        const auto bandHz = 1000.0 * std::pow (2.0, ((int) worstBand - 16) / 3.0);
+        std::cout << name << ": largest band difference " << worst << " dB at " << bandHz << " Hz\n";
+        EXPECT_LE (worst, 3.0) << "third octave at " << bandHz << " Hz: " << first[worstBand] << " dB the first time, "
+                               << second[worstBand] << " dB after the silence";
+    }
+}
+
+TEST (Glide, LandsOnItsNoteAtEveryRate)
+{
+    // A plain sine gliding an octave up and down, legato. Cycle by cycle its pitch follows the
+    // exponential approach whose time constant is the glide time; ten time constants on it sits
+    // on the new note.
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const float glide : { 0.25f, 2.0f })
+            for (const auto& [from, to] : { std::pair { 57, 69 }, std::pair { 69, 57 } })
+            {
+                const auto name = std::to_string ((int) sampleRate) + " Hz, " + std::to_string (glide) + " s, "
+                                + std::to_string (from) + " to " + std::to_string (to);
+                SCOPED_TRACE (name);
+
+                const auto tau = (double) glide * sampleRate; // in samples
+                const auto landed = (int) (0.1 * sampleRate + 10.0 * tau);
+                const auto length = landed + (int) (0.1 * sampleRate);
+                const auto g = renderGlide (sampleRate, glide, from, to, length);
+                const auto* left = g.audio.getReadPointer (0);
+
+                // Each cycle's pitch against the curve at the cycle's middle (the glide's first step
+                // comes with the note-on's sample), and against its neighbour's: a step in pitch
+                // would jump there.
+                const auto crossings = risingZeroCrossings (left, g.change + g.latency, length);
+                double worst = 0.0, worstAt = 0.0, worstJump = 0.0, previous = 0.0;
+                for (std::size_t k = 1; k < crossings.size(); ++k)
+                {
+                    const auto middle = 0.5 * (crossings[k - 1] + crossings[k]);
+                    const auto steps = middle - g.latency - g.change + 1.0;
+                    const auto expected = to + (from - to) * std::exp (-steps / tau);
+                    const auto cents = 100.0 * (noteOfHz (sampleRate / (crossings[k] - crossings[k - 1])) - expected);
+                    if (std::abs (cents) > std::abs (worst))
+                    {
+                        worst = cents;
+                        worstAt = steps / tau;
+                    }
+                    if (k > 1)
+                        worstJump = std::max (worstJump, std::abs (cents - previous));
+                    previous = cents;
+                }
+
+                const auto settledCents = 100.0 * (noteOfHz (zeroCrossingFrequency (left, landed, length, sampleRate)) - to);
+                std::cout << name << ": off the curve by up to " << worst << " cents (at " << worstAt
+                          << " time constants), " << worstJump << " cents from one cycle to the next, "
+                          << settledCents << " cents off the note after ten\n";
+                // Where the glide is steepest the DC blockers' phase lag shows as up to 0.6 cents.
+                EXPECT_LE (std::abs (worst), 1.0) << "at " << worstAt << " time constants";
+                EXPECT_LE (worstJump, 0.3);
+                EXPECT_LE (std::abs (settledCents), 0.1);
+            }
 }
 
 TEST (NoteTransitionPictures, ARingingReleaseAndAnAccentedLine)
@@ -349,10 +496,34 @@ TEST (NoteTransitionPictures, ARingingReleaseAndAnAccentedLine)
 
     {
         FactoryPlayer player ("steady roller");
-        const auto line = sixteenthLine (FactoryRenders::shared().noteFor (player.index), 16, { 127, 40, 70, 40 });
+        const auto line = sixteenthLine (FactoryRenders::shared().noteFor (player.index), 16, { 127, 40, 70, 40 }, noteOnAt, rate);
         const auto audio = renderProcessor (player.processor, line.events, line.length, blockSize);
         writeSpectrogramPng (thirdOctaveSpectrogram (midOf (audio), rate), "steady roller",
                              "16ths at 140 BPM, velocities 127 40 70 40", folder.getChildFile ("accents steady roller.png"));
         EXPECT_TRUE (allFinite (audio));
+    }
+}
+
+TEST (NoteTransitionPictures, AKeyAfterSilenceAndALongGlide)
+{
+    // For a person to look at: "lift shaft" struck twice with silence between (the two notes
+    // start alike), and a sine gliding an octave up over a 2 s time constant.
+    const auto folder = spectrogramSnapshotFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    {
+        const auto k = playKeyTwice ("lift shaft", 3.5, (int) (3.5 * rate));
+        writeSpectrogramPng (thirdOctaveSpectrogram (k.mid, rate), "lift shaft",
+                             "held 3.5 s, released, 2 s of silence, the same key again",
+                             folder.getChildFile ("silence between lift shaft.png"));
+        EXPECT_GT (rmsLevel (k.mid.data(), k.again + hundredMs, k.again + 2 * hundredMs), 1.0e-3f);
+    }
+
+    {
+        const auto g = renderGlide (rate, 2.0f, 57, 69, (int) (8.0 * rate));
+        const auto left = std::vector<float> (g.audio.getReadPointer (0), g.audio.getReadPointer (0) + g.audio.getNumSamples());
+        writeSpectrogramPng (thirdOctaveSpectrogram (left, rate), "glide",
+                             "plain sine, 57 to 69 legato after 0.1 s, glide 2 s", folder.getChildFile ("glide 2 s.png"));
+        EXPECT_TRUE (allFinite (g.audio));
     }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/ProcessorRender.h"
 
+#include <cmath>
+
 namespace zelvane::test
 {
 void prepareProcessor (ZelvaneAudioProcessor& processor, double sampleRate, int blockSize,
@@ -57,6 +59,23 @@ juce::AudioBuffer<float> renderProcessor (ZelvaneAudioProcessor& processor,
     }
 
     return output;
+}
+
+NoteLine sixteenthLine (int note, int count, const std::vector<int>& velocityPattern, int firstNoteOn,
+                        double sampleRate)
+{
+    const auto sixteenth = (int) std::lround (sampleRate * 60.0 / 140.0 / 4.0);
+    NoteLine line;
+    for (int k = 0; k < count; ++k)
+    {
+        const auto start = firstNoteOn + k * sixteenth;
+        const auto velocity = velocityPattern.empty() ? 100 : velocityPattern[(std::size_t) k % velocityPattern.size()];
+        line.events.push_back ({ start, juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) });
+        line.events.push_back ({ start + sixteenth * 3 / 4, juce::MidiMessage::noteOff (1, note) });
+        line.noteOns.push_back (start);
+    }
+    line.length = firstNoteOn + count * sixteenth + (int) std::lround (0.5 * sampleRate);
+    return line;
 }
 
 void setParameter (ZelvaneAudioProcessor& processor, const juce::String& id, float plainValue)

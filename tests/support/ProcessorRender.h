@@ -24,6 +24,20 @@ juce::AudioBuffer<float> renderProcessor (ZelvaneAudioProcessor& processor,
                                           const std::vector<TimedMidi>& events,
                                           int numSamples, int blockSize = 512, int numChannels = 2);
 
+/** A line of notes as MIDI, with where each note starts. */
+struct NoteLine
+{
+    std::vector<TimedMidi> events;
+    std::vector<int> noteOns;
+    int length = 0; ///< samples to render: half a second past the last note's end
+};
+
+/** count 16th notes of one key at 140 BPM from firstNoteOn on, the velocities (1..127) taken in
+    turn from the pattern. Each note is held for three quarters of its length, so every note-on
+    after the first comes while the last note still releases (unless its release is shorter). */
+NoteLine sixteenthLine (int note, int count, const std::vector<int>& velocityPattern, int firstNoteOn,
+                        double sampleRate);
+
 /** Sets a parameter by its plain value (dB, Hz, seconds, choice index, 0/1) as a host would. */
 void setParameter (ZelvaneAudioProcessor& processor, const juce::String& id, float plainValue);
 } // namespace zelvane::test

@@ -33,29 +33,23 @@ double meanLevel (const float* samples, int start, int end)
     return sum / (end - start);
 }
 
+std::vector<double> risingZeroCrossings (const float* samples, int start, int end)
+{
+    std::vector<double> positions;
+    for (int i = start + 1; i < end; ++i)
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+            positions.push_back (i - 1 + samples[i - 1] / (double) (samples[i - 1] - samples[i]));
+    return positions;
+}
+
 double zeroCrossingFrequency (const float* samples, int start, int end, double sampleRate)
 {
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
+    const auto crossings = risingZeroCrossings (samples, start, end);
 
-    for (int i = start + 1; i < end; ++i)
-    {
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-        {
-            const double fraction = samples[i - 1] / (double) (samples[i - 1] - samples[i]);
-            const double position = i - 1 + fraction;
-
-            if (crossings == 0)
-                first = position;
-            last = position;
-            ++crossings;
-        }
-    }
-
-    if (crossings < 2 || last <= first)
+    if (crossings.size() < 2 || crossings.back() <= crossings.front())
         return 0.0;
 
-    return (crossings - 1) * sampleRate / (last - first);
+    return (double) (crossings.size() - 1) * sampleRate / (crossings.back() - crossings.front());
 }
 
 float largestStep (const float* samples, int start, int end)

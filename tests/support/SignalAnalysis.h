@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <vector>
 
 namespace zelvane::test
 {
@@ -12,6 +13,10 @@ double meanLevel (const float* samples, int start, int end);
 /** Frequency in Hz from the rising zero crossings (linearly interpolated) of a signal with one
     crossing per cycle; 0 when fewer than two crossings are found. */
 double zeroCrossingFrequency (const float* samples, int start, int end, double sampleRate);
+
+/** Positions in samples (linearly interpolated between the two samples around each) of the
+    rising zero crossings in [start, end). */
+std::vector<double> risingZeroCrossings (const float* samples, int start, int end);
 
 /** Largest absolute difference between neighbouring samples in [start, end). */
 float largestStep (const float* samples, int start, int end);
