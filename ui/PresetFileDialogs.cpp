@@ -21,6 +21,7 @@ PresetFileDialogs::~PresetFileDialogs()
     masterReference.clear();
     closeSaveDialog();
     chooser = nullptr;
+    ownChooser = nullptr;
     question.close();
     message.close();
 }
@@ -109,20 +110,31 @@ void PresetFileDialogs::loadFromFile()
         return;
     }
 
-    chooser = std::make_unique<juce::FileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
-
     juce::WeakReference<PresetFileDialogs> weakThis (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [weakThis] (const juce::FileChooser& finished)
+    const auto whenChosen = [weakThis] (const juce::File& file)
     {
         if (weakThis == nullptr)
             return;
 
-        const auto file = finished.getResult();
+        // Chosen or cancelled, the keys go back to the editor.
+        if (weakThis->parent.isShowing())
+            weakThis->parent.grabKeyboardFocus();
 
         if (file != juce::File())
             weakThis->loadChosenFile (file);
-    });
+    };
+
+    // The system's own chooser where there is one; else ours, which takes the typing.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chooser = std::make_unique<juce::FileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [whenChosen] (const juce::FileChooser& finished) { whenChosen (finished.getResult()); });
+        return;
+    }
+
+    ownChooser = std::make_unique<PresetFileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
+    ownChooser->launch (whenChosen);
 }
 
 void PresetFileDialogs::loadChosenFile (const juce::File& file)

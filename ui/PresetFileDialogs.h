@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetActions.h"
+#include "ui/PresetFileChooser.h"
 #include "ui/TextFieldDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,6 +51,9 @@ public:
     /** For tests: the name dialog while it is open. */
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
 
+    /** For tests: the chooser of "load from file" where the system has none of its own. */
+    PresetFileChooser* getLoadChooser() const noexcept { return ownChooser.get(); }
+
 private:
     void saveWithoutAsking (const juce::String& name);
     void showFailure (const juce::String& title, const juce::Result& result);
@@ -59,6 +63,7 @@ private:
     presets::PresetActions& actions;
     std::unique_ptr<TextFieldDialog> saveDialog;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<PresetFileChooser> ownChooser;
     juce::ScopedMessageBox question;
     juce::ScopedMessageBox message;
 

@@ -4,6 +4,7 @@
 // "windowX", "windowY") in the program's one settings file, through the same shared object that
 // the editor and the preset browser write, so no writer drops another's keys.
 
+#include "ui/EditorWindowKeeper.h"
 #include "ui/SettingsStore.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -69,6 +70,13 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
+
+        // Before the window shows: its first activation hands the keys to the editor.
+        windowKeeper = std::make_unique<EditorWindowKeeper> (*mainWindow, [window = mainWindow.get()]() -> juce::Component*
+        {
+            auto* processor = window->getAudioProcessor();
+            return processor != nullptr ? processor->getActiveEditor() : nullptr;
+        });
         mainWindow->setVisible (true);
     }
 
@@ -85,6 +93,7 @@ public:
         // The window stores its position and the holder its device set-up on the way out; the
         // settings go last, saving everything they were given.
         pluginHolder = nullptr;
+        windowKeeper = nullptr;
         mainWindow = nullptr;
 
         if (settings != nullptr)
@@ -126,6 +135,7 @@ private:
     // Declared first: outlives the window and the holder, which write to it as they go.
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<EditorWindowKeeper> windowKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
 };
 } // namespace
