@@ -5,6 +5,8 @@ namespace zelvane::ui
 namespace
 {
 const char* const nameField = "name";
+const char* const loadChooserTitle = "Load Zelvane preset";
+const char* const presetFilePattern = "*.xml";
 constexpr int saveResult = 1;
 constexpr int cancelResult = 0;
 } // namespace
@@ -127,14 +129,21 @@ void PresetFileDialogs::loadFromFile()
     // The system's own chooser where there is one; else ours, which takes the typing.
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
-        chooser = std::make_unique<juce::FileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
+        chooser = std::make_unique<juce::FileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern);
         chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [whenChosen] (const juce::FileChooser& finished) { whenChosen (finished.getResult()); });
         return;
     }
 
-    ownChooser = std::make_unique<PresetFileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
-    ownChooser->launch (whenChosen);
+    ownChooser = std::make_unique<PresetFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern);
+    ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
+    {
+        // Its window and its folder scanning go as soon as it has answered.
+        if (weakThis != nullptr)
+            weakThis->ownChooser = nullptr;
+
+        whenChosen (file);
+    });
 }
 
 void PresetFileDialogs::loadChosenFile (const juce::File& file)

@@ -6,12 +6,16 @@
 # its new name and its sound; "Save preset as..." takes the typed name into its field; in the
 # browser's search box Down and Return load the next match and Escape closes the page; Ctrl+=
 # and Ctrl+- scale the window; Escape closes the settings and matrix pages; after a click on a
-# browser row, Down moves the selection and Escape closes the browser. Every step is saved as a
-# PNG in the output folder, for a person to look at.
+# browser row, Down moves the selection and Escape closes the browser. The editor has the keys
+# (Ctrl+= scales up) with no click right after start, after a return from another window by the
+# title bar, and after the chooser, the Options menu and the Audio/MIDI Settings window closed;
+# "Load preset from file..." takes a typed file name, Return loads it and Escape from its field
+# closes it; a size set from outside settles on the nearest scale. Every step is saved as a PNG in
+# the output folder, for a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
-# Needs Xvfb, openbox, xdotool, xprop (x11-utils) and xwd (x11-apps). It runs on an X server of
+# Needs Xvfb, openbox, xdotool, xprop (x11-utils), and xwd and xcalc (x11-apps). It runs on an X server of
 # its own, whatever DISPLAY says: the window manager must not come onto a display that other
 # tests share, and the screen must hold the largest scale whole.
 set -euo pipefail
@@ -20,7 +24,7 @@ program=${1:?usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]}
 shots=${2:-$PWD/e2e-screenshots}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 [ -x "$program" ] || { echo "FAIL: $program is not built"; exit 1; }
-for tool in Xvfb openbox xdotool xprop xwd python3; do
+for tool in Xvfb openbox xdotool xprop xwd xcalc python3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
 done
 
@@ -493,6 +497,16 @@ wait_for_window '^menu$' > /dev/null || fail "the Options button opened no menu"
 shot "keys-08-options-menu"
 key Escape
 check "after the Options menu closed with Escape, Ctrl+= works" scale_probe
+
+# Its Audio/MIDI Settings window, closed with Escape, leaves the keys with the editor as well.
+title_click 38
+menu_item 0
+settings_window=$(wait_for_window '^Audio/MIDI Settings$') || fail "no Audio/MIDI Settings window"
+wait_for_keyboard "$settings_window" || fail "the window manager did not give the settings window the keyboard"
+shot_window "$settings_window" "keys-08b-audio-settings"
+key Escape
+wait_for_keyboard "$window" || fail "the keyboard did not come back to the window"
+check "after the Audio/MIDI Settings window closed, Ctrl+= works" scale_probe
 
 # A size set from outside settles on the nearest of the four sizes by the editor's rule: the mean
 # of the two axes' ratios to 1332 x 900, a tie going to the smaller scale.

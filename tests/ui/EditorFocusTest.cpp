@@ -507,3 +507,49 @@ TEST_F (EditorFocus, TheLoadChooserTakesTheTypedNameReturnOpensItAndEscapeFromIt
     EXPECT_EQ (processor.getPresetName(), factoryName);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
 }
+
+// The standalone frame holds the editor in a content component that fits the editor into any
+// size the window gets (the editor snaps to a scale) and follows the editor's own size changes;
+// a size from outside that snaps to the scale already shown changes nothing in it.
+TEST_F (EditorFocus, AWindowSizeSetFromOutsideSettlesOnTheEditorsNearestScale)
+{
+    struct FrameContent : juce::Component
+    {
+        explicit FrameContent (Editor& editorToHold) : held (editorToHold) { addAndMakeVisible (held); }
+        void resized() override { held.setBoundsConstrained (getLocalBounds()); }
+        void childBoundsChanged (juce::Component*) override { setSize (held.getRight(), held.getBottom()); }
+        Editor& held;
+    } frame { editor };
+
+    window.setContentNonOwned (&frame, true);
+    window.setContentComponentSize (Editor::logicalWidth, Editor::logicalHeight);
+    const auto border = window.getContentComponentBorder();
+    const auto windowSizeFor = [&border] (juce::Rectangle<int> editorSize)
+    {
+        return juce::Rectangle<int> (editorSize.getWidth() + border.getLeftAndRight(), editorSize.getHeight() + border.getTopAndBottom());
+    };
+    ASSERT_EQ (window.getLocalBounds(), windowSizeFor (Editor::sizeForScale (1.0f)));
+    ASSERT_EQ (editor.getBounds(), Editor::sizeForScale (1.0f));
+    keepWindowAsTheStandaloneProgramDoes();
+
+    const struct
+    {
+        int width, height;
+        float scale;
+    } cases[] {
+        { 1500, 1000, 1.0f },   // the editor snaps to the scale it has: bands around it
+        { 1200, 844, 1.0f },    // the same, cut off
+        { 1750, 1200, 1.25f },  // a scale of its own: the frame follows the editor
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        window.setSize (c.width, c.height);
+        const auto wanted = windowSizeFor (Editor::sizeForScale (c.scale));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.getLocalBounds() == wanted; }, 1000))
+            << window.getLocalBounds().toString() << ", wanted " << wanted.toString();
+        EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
+        editor.setDisplayScale (1.0f);
+    }
+}
