@@ -34,10 +34,6 @@ public:
     EditorWindowKeeper (juce::ResizableWindow& window, std::function<juce::Component*()> findEditor);
     ~EditorWindowKeeper() override;
 
-    /** Brings the window to the size that holds its editor exactly; does nothing when it does,
-        or when it was already tried at this size. Public so tests need not wait. */
-    void fitWindowToEditor();
-
 private:
     void globalFocusChanged (juce::Component* focused) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
@@ -45,6 +41,10 @@ private:
     void timerCallback() override;
 
     void keepFrameButtonsFromTakingKeys();
+
+    /** Brings the window to the size that holds its editor exactly; does nothing when it does,
+        or when it was already tried at this size. */
+    void fitWindowToEditor();
 
     juce::ResizableWindow& window;
     std::function<juce::Component*()> findEditor;

@@ -92,11 +92,6 @@ void PresetFileChooser::finish (int result)
         done (file);
 }
 
-juce::ResizableWindow& PresetFileChooser::getWindow() noexcept
-{
-    return *window;
-}
-
 juce::TextEditor* PresetFileChooser::getNameField() const
 {
     // The browser's one text field of its own; the folder box's field lies inside the box.

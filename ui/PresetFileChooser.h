@@ -31,14 +31,11 @@ public:
         the file chosen, or juce::File() when the user cancelled. Called once. */
     void launch (std::function<void (const juce::File&)> whenFinished);
 
-    /** For tests: the window and its name field. */
-    juce::ResizableWindow& getWindow() noexcept;
-    juce::TextEditor* getNameField() const;
-
 private:
     class Window;
 
     void finish (int result);
+    juce::TextEditor* getNameField() const;
 
     juce::WildcardFileFilter filter;
     juce::FileBrowserComponent browser;

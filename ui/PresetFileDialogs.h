@@ -51,9 +51,6 @@ public:
     /** For tests: the name dialog while it is open. */
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
 
-    /** For tests: the chooser of "load from file" where the system has none of its own. */
-    PresetFileChooser* getLoadChooser() const noexcept { return ownChooser.get(); }
-
 private:
     void saveWithoutAsking (const juce::String& name);
     void showFailure (const juce::String& title, const juce::Result& result);
