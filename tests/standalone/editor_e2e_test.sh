@@ -15,9 +15,9 @@
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
-# Needs Xvfb, openbox, xdotool, xprop (x11-utils), and xwd and xcalc (x11-apps). It runs on an X server of
-# its own, whatever DISPLAY says: the window manager must not come onto a display that other
-# tests share, and the screen must hold the largest scale whole.
+# Needs Xvfb, openbox, xdotool, xprop (x11-utils), and xwd and xcalc (x11-apps). It runs on an X
+# server of its own, whatever DISPLAY says: the window manager must not come onto a display that
+# other tests share, and the screen must hold the largest scale whole.
 set -euo pipefail
 
 program=${1:?usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]}
@@ -210,9 +210,9 @@ shot "01-main-100"
 # In the screen's corner, so that the largest scale fits on it whole.
 xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
 
-# ---- Keys from the start (issue: the editor takes the keys when its window first shows) ----
+# ---- Keys from the start: the editor takes the keys when its window first shows ----
 # The window manager gives the new window the keyboard; with no click, Ctrl+= scales it up.
-# (Helpers used here are defined above; editor_size_becomes is the non-fatal wait.)
+# (editor_size_becomes is the wait of wait_for_editor_size that lets the test go on.)
 editor_size_becomes() {
     local width=$1 height=$2
     for _ in $(seq 1 30); do
@@ -414,8 +414,8 @@ title_click() {
     sleep 0.3
 }
 
-# The rename field open, another program's window (xcalc) activated, then a click on the title bar: the
-# field has committed and closed, and the editor has the keys.
+# The rename field open, another program's window (xcalc) activated, then a click on the title
+# bar: the field has committed and closed, and the editor has the keys.
 xcalc -geometry +1500+60 > /dev/null 2>&1 &
 other_pid=$!
 other=$(wait_for_window '^Calculator$') || fail "xcalc did not show its window"
