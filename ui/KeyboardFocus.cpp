@@ -21,4 +21,12 @@ void returnKeyboardFocusFrom (juce::Component& field)
     if (field.hasKeyboardFocus (true))
         field.giveAwayKeyboardFocus();
 }
+
+void focusDialogField (juce::Component* field)
+{
+    if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
+        return;
+
+    field->grabKeyboardFocus();
+}
 } // namespace zelvane::ui

@@ -12,4 +12,11 @@ namespace zelvane::ui
     focus (a click elsewhere, which committed it, took the focus where the user wanted it).
     When no such component can take the keyboard now, the field just gives it up. Message thread. */
 void returnKeyboardFocusFrom (juce::Component& field);
+
+/** Puts the keys into a dialog's text field, unless it has them or is not on the screen: what a
+    dialog with one field to type into does whenever its window becomes the active one. A window
+    manager activates a new window a moment after it appears, and the framework then gives the
+    window's keys to the window itself or to its first button, where typing goes nowhere.
+    Message thread. */
+void focusDialogField (juce::Component* field);
 } // namespace zelvane::ui

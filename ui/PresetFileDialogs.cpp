@@ -5,6 +5,8 @@ namespace zelvane::ui
 namespace
 {
 const char* const nameField = "name";
+const char* const loadChooserTitle = "Load Zelvane preset";
+const char* const presetFilePattern = "*.xml";
 constexpr int saveResult = 1;
 constexpr int cancelResult = 0;
 } // namespace
@@ -21,6 +23,7 @@ PresetFileDialogs::~PresetFileDialogs()
     masterReference.clear();
     closeSaveDialog();
     chooser = nullptr;
+    ownChooser = nullptr;
     question.close();
     message.close();
 }
@@ -109,19 +112,37 @@ void PresetFileDialogs::loadFromFile()
         return;
     }
 
-    chooser = std::make_unique<juce::FileChooser> ("Load Zelvane preset", files.getFolder(), "*.xml");
-
     juce::WeakReference<PresetFileDialogs> weakThis (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [weakThis] (const juce::FileChooser& finished)
+    const auto whenChosen = [weakThis] (const juce::File& file)
     {
         if (weakThis == nullptr)
             return;
 
-        const auto file = finished.getResult();
+        // Chosen or cancelled, the keys go back to the editor.
+        if (weakThis->parent.isShowing())
+            weakThis->parent.grabKeyboardFocus();
 
         if (file != juce::File())
             weakThis->loadChosenFile (file);
+    };
+
+    // The system's own chooser where there is one; else ours, which takes the typing.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chooser = std::make_unique<juce::FileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [whenChosen] (const juce::FileChooser& finished) { whenChosen (finished.getResult()); });
+        return;
+    }
+
+    ownChooser = std::make_unique<PresetFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern);
+    ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
+    {
+        // Its window and its folder scanning go as soon as it has answered.
+        if (weakThis != nullptr)
+            weakThis->ownChooser = nullptr;
+
+        whenChosen (file);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetActions.h"
+#include "ui/PresetFileChooser.h"
 #include "ui/TextFieldDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,6 +60,7 @@ private:
     presets::PresetActions& actions;
     std::unique_ptr<TextFieldDialog> saveDialog;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<PresetFileChooser> ownChooser;
     juce::ScopedMessageBox question;
     juce::ScopedMessageBox message;
 

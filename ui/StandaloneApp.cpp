@@ -7,6 +7,7 @@
 // without its devices leaves the saved device set-up as the user chose it.
 
 #include "ui/DeviceSetupKeeper.h"
+#include "ui/EditorWindowKeeper.h"
 #include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
 
@@ -74,6 +75,13 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
+
+        // Before the window shows: its first activation hands the keys to the editor.
+        windowKeeper = std::make_unique<EditorWindowKeeper> (*mainWindow, [window = mainWindow.get()]() -> juce::Component*
+        {
+            auto* processor = window->getAudioProcessor();
+            return processor != nullptr ? processor->getActiveEditor() : nullptr;
+        });
         mainWindow->setVisible (true);
         displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
     }
@@ -95,6 +103,7 @@ public:
         // The window stores its position and the holder its device set-up on the way out; the
         // settings go last, saving everything they were given.
         pluginHolder = nullptr;
+        windowKeeper = nullptr;
         mainWindow = nullptr;
 
         if (settings != nullptr)
@@ -161,6 +170,7 @@ private:
     // Declared first: outlives the window and the holder, which write to it as they go.
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<EditorWindowKeeper> windowKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<DisplayLossHook> displayLossHook;

@@ -1,5 +1,7 @@
 #include "ui/TextFieldDialog.h"
 
+#include "ui/KeyboardFocus.h"
+
 namespace zelvane::ui
 {
 TextFieldDialog::TextFieldDialog (const juce::String& title, const juce::String& message)
@@ -38,12 +40,7 @@ void TextFieldDialog::activeWindowStatusChanged()
 
 void TextFieldDialog::focusField()
 {
-    auto* field = getTextEditor (fieldName);
-
-    if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
-        return;
-
     // The alert window's field selects all its text when it gains the focus.
-    field->grabKeyboardFocus();
+    focusDialogField (getTextEditor (fieldName));
 }
 } // namespace zelvane::ui

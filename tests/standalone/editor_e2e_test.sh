@@ -6,21 +6,25 @@
 # its new name and its sound; "Save preset as..." takes the typed name into its field; in the
 # browser's search box Down and Return load the next match and Escape closes the page; Ctrl+=
 # and Ctrl+- scale the window; Escape closes the settings and matrix pages; after a click on a
-# browser row, Down moves the selection and Escape closes the browser. Every step is saved as a
-# PNG in the output folder, for a person to look at.
+# browser row, Down moves the selection and Escape closes the browser. The editor has the keys
+# (Ctrl+= scales up) with no click right after start, after a return from another window by the
+# title bar, and after the chooser, the Options menu and the Audio/MIDI Settings window closed;
+# "Load preset from file..." takes a typed file name, Return loads it and Escape from its field
+# closes it; a size set from outside settles on the nearest scale. Every step is saved as a PNG in
+# the output folder, for a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
-# Needs Xvfb, openbox, xdotool, xprop (x11-utils) and xwd (x11-apps). It runs on an X server of
-# its own, whatever DISPLAY says: the window manager must not come onto a display that other
-# tests share, and the screen must hold the largest scale whole.
+# Needs Xvfb, openbox, xdotool, xprop (x11-utils), and xwd and xcalc (x11-apps). It runs on an X
+# server of its own, whatever DISPLAY says: the window manager must not come onto a display that
+# other tests share, and the screen must hold the largest scale whole.
 set -euo pipefail
 
 program=${1:?usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]}
 shots=${2:-$PWD/e2e-screenshots}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 [ -x "$program" ] || { echo "FAIL: $program is not built"; exit 1; }
-for tool in Xvfb openbox xdotool xprop xwd python3; do
+for tool in Xvfb openbox xdotool xprop xwd xcalc python3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
 done
 
@@ -205,12 +209,36 @@ shot "01-main-100"
 
 # In the screen's corner, so that the largest scale fits on it whole.
 xdotool windowmove --sync "$window" 0 0 2>/dev/null || xdotool windowmove "$window" 0 0
+
+# ---- Keys from the start: the editor takes the keys when its window first shows ----
+# The window manager gives the new window the keyboard; with no click, Ctrl+= scales it up.
+# (editor_size_becomes is the wait of wait_for_editor_size that lets the test go on.)
+editor_size_becomes() {
+    local width=$1 height=$2
+    for _ in $(seq 1 30); do
+        [ "$(window_size)" = "$((width + 2 * border))x$((height + title + border))" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+if wait_for_keyboard "$window"; then
+    key ctrl+equal
+    check "right after start, with no click, Ctrl+= scales the window up" editor_size_becomes 1665 1125
+    shot "keys-01-start-ctrl-equal"
+    key ctrl+0
+    editor_size_becomes 1332 900 || fail "Ctrl+0 did not bring the window back to 1332 x 900"
+else
+    check "the window manager gave the new window the keyboard" false
+fi
+# ---- end of the start-up keys step ----
+
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for_keyboard "$window" || fail "the window did not get the keyboard"
 
 # Points of the editor, in logical pixels at scale 1.
 name_x=232; name_y=64          # the preset strip's name
 next_x=318; next_y=68          # its next arrow
+prev_x=154                     # its previous arrow, at the same height
 browse_x=396; browse_y=68      # BROWSE
 search_x=500; search_y=46      # the browser's search box
 cutoff_x=503; cutoff_y=585     # the filter's CUTOFF knob
@@ -368,6 +396,151 @@ key Down
 shot "22-browser-down"
 key Escape
 shot "23-main-after-browser"
+
+# ---- Keys after a window switch, the preset file chooser, the Options menu, outside resizes ----
+# Each step ends on the main page at 1332 x 900 with the keys where a user would expect them;
+# Ctrl+= then Ctrl+0 is the probe that the editor has the keys.
+scale_probe() {
+    key ctrl+equal
+    editor_size_becomes 1665 1125 || return 1
+    key ctrl+0
+    editor_size_becomes 1332 900
+}
+
+# Points of the window's own title bar, in the window's pixels: the framework's Options button
+# sits at its left end, the close and minimise buttons at its right end.
+title_click() {
+    xdotool mousemove --window "$window" "$1" "$((title / 2))" click 1
+    sleep 0.3
+}
+
+# The rename field open, another program's window (xcalc) activated, then a click on the title
+# bar: the field has committed and closed, and the editor has the keys.
+xcalc -geometry +1500+60 > /dev/null 2>&1 &
+other_pid=$!
+other=$(wait_for_window '^Calculator$') || fail "xcalc did not show its window"
+click "$name_x" "$name_y"
+shot "keys-02-rename-open"
+xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
+wait_for_keyboard "$other" || fail "the window manager did not give xcalc the keyboard"
+title_click 600
+wait_for_keyboard "$window" || fail "a click on the title bar did not give the window the keyboard"
+shot "keys-03-back-by-title-bar"
+check "after the rename field was left for another window, Ctrl+= works once the title bar is clicked" scale_probe
+stop "$other_pid" TERM
+other_pid=""
+
+# "Load preset from file...": the name field takes the typing, Return loads the file named. The
+# file holds a sound of its own (CUTOFF at 1234 Hz) under a name of its own, which "Save preset"
+# then writes to a file of that name.
+python3 - "$users/Renamed.xml" "$users/chosen.xml" <<'PYFILE'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+root = tree.getroot()
+root.set("displayName", "Chosen by name")
+for p in root.iter("PARAM"):
+    if p.get("id") == "filterCutoff":
+        p.set("value", "1234")
+tree.write(sys.argv[2], xml_declaration=True, encoding="UTF-8")
+PYFILE
+# The strip's menu: Save, Save as, a separator (10 px), Load preset from file.
+open_load_chooser() {
+    click "$name_x" "$name_y" 3
+    local menu
+    menu=$(wait_for_window '^menu$') || fail "no menu opened"
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    xdotool mousemove "$((X + 60))" "$((Y + 14 + 22 * 2 + 10))" click 1
+    chooser=$(wait_for_window '^Load Zelvane preset$') || fail "no \"Load Zelvane preset\" chooser"
+    wait_for_keyboard "$chooser" || fail "the window manager did not give the chooser the keyboard"
+    sleep 0.3
+}
+# Waits until the chooser's window has gone (3 s at most).
+chooser_closes() {
+    for _ in $(seq 1 30); do
+        xdotool search --onlyvisible --name '^Load Zelvane preset$' > /dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+open_load_chooser
+xdotool type --delay 40 "chosen.xml"
+shot_window "$chooser" "keys-04-chooser-typed"
+key Return
+check "in the chooser, a typed file name and Return close it" chooser_closes
+# (Where it stays open, Escape from the window closes it, for the steps after.)
+chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+shot "keys-05-chosen-by-name"
+save_preset
+check "in the chooser, a typed file name and Return load that preset" cutoff_is "$users/Chosen by name.xml" 1234
+check "the keys are back with the editor after the chooser loaded a file" scale_probe
+
+# Escape from the chooser's name field, clicked first, closes the chooser and the editor has the
+# keys again. The field lies under the file list, 64 px above the window's bottom edge.
+open_load_chooser
+eval "$(xdotool getwindowgeometry --shell "$chooser")"
+xdotool mousemove --window "$chooser" "$((WIDTH / 2))" "$((HEIGHT - 64))" click 1
+sleep 0.3
+xdotool type --delay 40 "Nothing"
+shot_window "$chooser" "keys-06-chooser-field-clicked"
+key Escape
+check "Escape from the chooser's name field closes the chooser" chooser_closes
+# (Where it stays open, its Cancel button closes it, for the steps after.)
+chooser_closes || { xdotool mousemove --window "$chooser" "$((WIDTH - 150))" "$((HEIGHT - 25))" click 1; chooser_closes; } \
+    || fail "the chooser does not close"
+shot "keys-07-chooser-escaped"
+check "the keys are back with the editor after Escape closed the chooser" scale_probe
+
+# The window's Options menu, opened with a click and closed with Escape, leaves the keys with the
+# editor.
+title_click 38
+wait_for_window '^menu$' > /dev/null || fail "the Options button opened no menu"
+shot "keys-08-options-menu"
+key Escape
+check "after the Options menu closed with Escape, Ctrl+= works" scale_probe
+
+# Its Audio/MIDI Settings window, closed with Escape, leaves the keys with the editor as well.
+title_click 38
+menu_item 0
+settings_window=$(wait_for_window '^Audio/MIDI Settings$') || fail "no Audio/MIDI Settings window"
+wait_for_keyboard "$settings_window" || fail "the window manager did not give the settings window the keyboard"
+shot_window "$settings_window" "keys-08b-audio-settings"
+key Escape
+wait_for_keyboard "$window" || fail "the keyboard did not come back to the window"
+check "after the Audio/MIDI Settings window closed, Ctrl+= works" scale_probe
+
+# A size set from outside settles on the nearest of the four sizes by the editor's rule: the mean
+# of the two axes' ratios to 1332 x 900, a tie going to the smaller scale.
+nearest_editor_size() {
+    python3 - "$(( $1 - 2 * border ))" "$(( $2 - title - border ))" <<'PYSIZE'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+mean = (w / 1332 + h / 900) / 2
+best = 0.75
+for s in (0.75, 1.0, 1.25, 1.5):
+    if abs(mean - s) < abs(mean - best):
+        best = s
+print(round(1332 * best), round(900 * best))
+PYSIZE
+}
+for outside in 1500x1000 1200x844; do
+    width=${outside%x*}
+    height=${outside#*x}
+    read -r expected_width expected_height < <(nearest_editor_size "$width" "$height")
+    xdotool windowsize "$window" "$width" "$height"
+    sleep 0.3
+    check "resized from outside to $outside, the window settles on $expected_width x $expected_height" \
+        editor_size_becomes "$expected_width" "$expected_height"
+    shot "keys-09-resized-$outside"
+    # Back to scale 1 for the steps after, whatever happened.
+    xdotool windowsize "$window" "$((1332 + 2 * border))" "$((900 + title + border))"
+    editor_size_becomes 1332 900 || true
+done
+
+# The sound loaded last is the wood grain again, which the checks after the quit expect: the
+# chooser's file left the factory number where it was, so previous and next step back onto it.
+click "$prev_x" "$next_y"
+click "$next_x" "$next_y"
+# ---- end of the keys, chooser, Options and resize steps ----
 
 python3 - "$shots" <<'PY' || failed=1
 import struct, sys, zlib

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Converts a window dump of xwd (24-bit TrueColor, 32 bits per pixel, the form an X server at depth
-24 writes) to a PNG, using nothing beyond the standard library.
+24 writes, or 24 bits per pixel) to a PNG, using nothing beyond the standard library.
 
     usage: xwd -id WINDOW -silent | xwd_to_png.py OUT.png
 """
@@ -16,8 +16,10 @@ def read_xwd(data):
     fields = struct.unpack(">25I", data[:100])
     (_, _, pixmap_format, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
      bytes_per_line, _, red_mask, green_mask, blue_mask, _, _, ncolors) = fields[:20]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    # A window partly covered by another window of the program comes as three bytes a pixel.
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError(f"unsupported dump: format {pixmap_format}, {bits_per_pixel} bits per pixel")
+    pixel_bytes = bits_per_pixel // 8
     pixels = data[header_size + ncolors * 12:]
     endian = "<" if byte_order == 0 else ">"
 
@@ -27,8 +29,12 @@ def read_xwd(data):
     shifts = [shift(m) for m in (red_mask, green_mask, blue_mask)]
     rows = []
     for y in range(height):
-        line = pixels[y * bytes_per_line: y * bytes_per_line + width * 4]
-        values = struct.unpack(f"{endian}{width}I", line)
+        line = pixels[y * bytes_per_line: y * bytes_per_line + width * pixel_bytes]
+        if pixel_bytes == 3:
+            values = [int.from_bytes(line[3 * x:3 * x + 3], "little" if endian == "<" else "big")
+                      for x in range(width)]
+        else:
+            values = struct.unpack(f"{endian}{width}I", line)
         row = bytearray(width * 3)
         for x, v in enumerate(values):
             row[3 * x] = (v >> shifts[0]) & 0xFF

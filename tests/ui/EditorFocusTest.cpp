@@ -1,6 +1,7 @@
 #include "ui/Editor.h"
 
 #include "processor/ZelvaneAudioProcessor.h"
+#include "ui/EditorWindowKeeper.h"
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/ParameterMenus.h"
 #include "ui/widgets/ValueText.h"
@@ -39,6 +40,28 @@ juce::AlertWindow* frontAlert()
 
 bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
 
+/** The file chooser window in front, if any, and the name field of its file browser. */
+juce::FileChooserDialogBox* frontChooser()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::FileChooserDialogBox*> (modal.getModalComponent (0)) : nullptr;
+}
+
+juce::TextEditor* nameFieldOf (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (dynamic_cast<juce::FileBrowserComponent*> (&parent) != nullptr)
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return field;
+
+        if (auto* inside = nameFieldOf (*child))
+            return inside;
+    }
+
+    return nullptr;
+}
+
 template <typename Part>
 Part* findPart (juce::Component& parent, const juce::String& title)
 {
@@ -63,6 +86,8 @@ void type (juce::ComponentPeer& peer, const juce::String& text)
 }
 
 void press (juce::ComponentPeer& peer, int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
+
+void pressCtrlEquals (juce::ComponentPeer& peer) { peer.handleKeyPress (juce::KeyPress ('=', juce::ModifierKeys::ctrlModifier, '=')); }
 
 /** The editor in a window of its own, as the standalone program shows it, driven through the
     window's peer as the window system drives it. It starts on factory preset 2, edited, with the
@@ -96,6 +121,21 @@ protected:
     zelvane::ui::widgets::PresetNavStrip& strip() { return editor.getHeader().presetStrip; }
     juce::RangedAudioParameter& drive() { return *processor.apvts.getParameter ("drive"); }
     juce::File userFile (const juce::String& name) const { return home / (".config/Zelvane/User/" + name); }
+
+    /** Looks after the window as the standalone program does. */
+    void keepWindowAsTheStandaloneProgramDoes()
+    {
+        keeper = std::make_unique<zelvane::ui::EditorWindowKeeper> (window, [this] { return &editor; });
+    }
+
+    /** Ctrl+= scales the window up when the editor has the keys; the scale goes back to 1. */
+    bool ctrlEqualsScalesUp()
+    {
+        pressCtrlEquals (peer());
+        const auto scaled = juce::approximatelyEqual (editor.getDisplayScale(), 1.25f);
+        editor.setDisplayScale (1.0f);
+        return scaled;
+    }
 
     /** A press and release at a point of a part, in its own coordinates, a second after the
         last click unless it is the second click of a double-click. */
@@ -131,6 +171,7 @@ protected:
     ZelvaneAudioProcessor processor;
     Editor editor { processor };
     juce::DocumentWindow window { "Zelvane", juce::Colours::black, 0 };
+    std::unique_ptr<zelvane::ui::EditorWindowKeeper> keeper;
 
 private:
     void send (juce::Point<float> position, int buttons)
@@ -302,4 +343,213 @@ TEST_F (EditorFocus, EnterValueChosenFromAKnobsMenuWithTheMouseTakesTheTyping)
     press (peer(), juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpMessagesUntil ([knob] { return knob->getInlineEditor() == nullptr; }));
     EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValue()), 440.0f, 0.01f);
+}
+
+// A click on another control commits the open field and leaves the keys on the control clicked.
+TEST_F (EditorFocus, AClickOnAnotherKnobWhileAValueFieldIsOpenLeavesTheKeysOnTheKnobClicked)
+{
+    auto* cutoffKnob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "CUTOFF");
+    auto* resoKnob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "RESO");
+    ASSERT_NE (cutoffKnob, nullptr);
+    ASSERT_NE (resoKnob, nullptr);
+    auto* cutoff = processor.apvts.getParameter ("filterCutoff");
+    auto* reso = processor.apvts.getParameter ("filterReso");
+
+    cutoffKnob->grabKeyboardFocus();
+    press (peer(), juce::KeyPress::returnKey);
+    ASSERT_NE (cutoffKnob->getInlineEditor(), nullptr);
+    type (peer(), "440");
+
+    click (*resoKnob, resoKnob->getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (pumpMessagesUntil ([cutoffKnob] { return cutoffKnob->getInlineEditor() == nullptr; }));
+    EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValue()), 440.0f, 0.01f);
+    EXPECT_TRUE (resoKnob->hasKeyboardFocus (false)) << describe (focused());
+
+    const auto resoBefore = reso->getValue();
+    press (peer(), juce::KeyPress::upKey);
+    pumpMessagesFor (50);
+    EXPECT_GT (reso->getValue(), resoBefore) << "Up did not reach RESO";
+    EXPECT_NEAR (cutoff->convertFrom0to1 (cutoff->getValue()), 440.0f, 0.01f) << "Up moved CUTOFF";
+}
+
+// The standalone program's window: when the window system activates it and nothing inside holds
+// the keys, the framework gives them to the window itself, which does nothing with them.
+TEST_F (EditorFocus, TheStandaloneWindowGivesTheEditorTheKeysWhenItFirstShows)
+{
+    window.setVisible (false);
+    keepWindowAsTheStandaloneProgramDoes();
+    window.setVisible (true);
+    peer().handleFocusGain();
+
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
+    EXPECT_TRUE (ctrlEqualsScalesUp());
+}
+
+TEST_F (EditorFocus, TheStandaloneWindowGivesTheEditorTheKeysWhenItIsActivatedAfterAFieldClosedOnTheWayOut)
+{
+    keepWindowAsTheStandaloneProgramDoes();
+    auto& bpm = editor.getHeader().bpmDisplay;
+    auto* cutoffKnob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "CUTOFF");
+    ASSERT_NE (cutoffKnob, nullptr);
+
+    const struct
+    {
+        const char* what;
+        std::function<juce::Component*()> open;
+    } cases[] {
+        { "rename", [this] { click (strip(), { 100.0f, 40.0f }); return strip().renameEditor.get(); } },
+        { "tempo", [this, &bpm] { doubleClick (bpm); return bpm.getEditor(); } },
+        { "value", [this, cutoffKnob]
+          {
+              cutoffKnob->grabKeyboardFocus();
+              press (peer(), juce::KeyPress::returnKey);
+              return cutoffKnob->getInlineEditor();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.grabKeyboardFocus();
+        auto* field = c.open();
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
+        // Another window activated: the field commits and closes on the way out.
+        peer().handleFocusLoss();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! bpm.isEditing() && ! strip().isRenaming()
+                                                     && cutoffKnob->getInlineEditor() == nullptr; }));
+
+        // Back again, as a click on the title bar brings it.
+        peer().handleFocusGain();
+        click (window, { 300.0f, 8.0f });
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
+        EXPECT_TRUE (ctrlEqualsScalesUp());
+    }
+}
+
+TEST_F (EditorFocus, TheStandaloneWindowsOwnButtonsTakeNoKeysFromAClick)
+{
+    // As the frame's Options button sits in its title bar.
+    juce::TextButton options ("Options");
+    int clicks = 0;
+    options.onClick = [&clicks] { ++clicks; };
+    window.Component::addAndMakeVisible (options);
+    options.setBounds (8, 4, 60, 16);
+    keepWindowAsTheStandaloneProgramDoes();
+
+    editor.grabKeyboardFocus();
+    click (options, options.getLocalBounds().getCentre().toFloat());
+    pumpMessagesFor (50);
+    EXPECT_EQ (clicks, 1);
+    EXPECT_TRUE (editor.hasKeyboardFocus (false)) << describe (focused());
+
+    // Return is no second click on the button.
+    press (peer(), juce::KeyPress::returnKey);
+    pumpMessagesFor (50);
+    EXPECT_EQ (clicks, 1);
+    EXPECT_TRUE (ctrlEqualsScalesUp());
+    window.removeChildComponent (&options);
+}
+
+// "Load preset from file": the window manager activates the chooser a moment after it appears.
+TEST_F (EditorFocus, TheLoadChooserTakesTheTypedNameReturnOpensItAndEscapeFromItsFieldCancels)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    editor.getPresetActions().loadFactoryPresetAt (2);
+    const auto factoryName = processor.getPresetName();
+
+    const auto openChooser = [this]
+    {
+        editor.grabKeyboardFocus();
+        strip().onLoadFromFile();
+        EXPECT_TRUE (pumpMessagesUntil ([] { return frontChooser() != nullptr && frontChooser()->isShowing(); }));
+        return frontChooser();
+    };
+    const auto closeLeftOpen = []
+    {
+        if (auto* chooser = frontChooser())
+            chooser->exitModalState (0);
+
+        pumpMessagesUntil (noAlertOpen);
+    };
+
+    auto* chooser = openChooser();
+    ASSERT_NE (chooser, nullptr);
+    auto* field = nameFieldOf (*chooser);
+    ASSERT_NE (field, nullptr);
+
+    editor.grabKeyboardFocus();
+    chooser->getPeer()->handleFocusGain();
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
+    type (*chooser->getPeer(), "Lead.xml");
+    press (*chooser->getPeer(), juce::KeyPress::returnKey);
+    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the chooser open";
+    closeLeftOpen();
+    EXPECT_EQ (processor.getPresetName(), "Lead");
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
+
+    // Escape from the field, holding the keys as after a click into it, cancels.
+    editor.getPresetActions().loadFactoryPresetAt (2);
+    chooser = openChooser();
+    ASSERT_NE (chooser, nullptr);
+    field = nameFieldOf (*chooser);
+    ASSERT_NE (field, nullptr);
+    field->grabKeyboardFocus();
+    type (*chooser->getPeer(), "Lead.xml");
+    press (*chooser->getPeer(), juce::KeyPress::escapeKey);
+    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Escape left the chooser open";
+    closeLeftOpen();
+    EXPECT_EQ (processor.getPresetName(), factoryName);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
+}
+
+// The standalone frame holds the editor in a content component that fits the editor into any
+// size the window gets (the editor snaps to a scale) and follows the editor's own size changes;
+// a size from outside that snaps to the scale already shown changes nothing in it.
+TEST_F (EditorFocus, AWindowSizeSetFromOutsideSettlesOnTheEditorsNearestScale)
+{
+    struct FrameContent : juce::Component
+    {
+        explicit FrameContent (Editor& editorToHold) : held (editorToHold) { addAndMakeVisible (held); }
+        void resized() override { held.setBoundsConstrained (getLocalBounds()); }
+        void childBoundsChanged (juce::Component*) override { setSize (held.getRight(), held.getBottom()); }
+        Editor& held;
+    } frame { editor };
+
+    window.setContentNonOwned (&frame, true);
+    window.setContentComponentSize (Editor::logicalWidth, Editor::logicalHeight);
+    const auto border = window.getContentComponentBorder();
+    const auto windowSizeFor = [&border] (juce::Rectangle<int> editorSize)
+    {
+        return juce::Rectangle<int> (editorSize.getWidth() + border.getLeftAndRight(), editorSize.getHeight() + border.getTopAndBottom());
+    };
+    ASSERT_EQ (window.getLocalBounds(), windowSizeFor (Editor::sizeForScale (1.0f)));
+    ASSERT_EQ (editor.getBounds(), Editor::sizeForScale (1.0f));
+    keepWindowAsTheStandaloneProgramDoes();
+
+    const struct
+    {
+        int width, height;
+        float scale;
+    } cases[] {
+        { 1500, 1000, 1.0f },   // the editor snaps to the scale it has: bands around it
+        { 1200, 844, 1.0f },    // the same, cut off
+        { 1750, 1200, 1.25f },  // a scale of its own: the frame follows the editor
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        window.setSize (c.width, c.height);
+        const auto wanted = windowSizeFor (Editor::sizeForScale (c.scale));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return window.getLocalBounds() == wanted; }, 1000))
+            << window.getLocalBounds().toString() << ", wanted " << wanted.toString();
+        EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
+        editor.setDisplayScale (1.0f);
+    }
 }
