@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Converts a window dump of xwd (24-bit TrueColor, 32 bits per pixel, the form an X server at depth
-24 writes) to a PNG, using nothing beyond the standard library.
+24 writes for a program's window, or 24 packed bits per pixel, as a dump with the window manager's
+frame may come) to a PNG, using nothing beyond the standard library.
 
     usage: xwd -id WINDOW -silent | xwd_to_png.py OUT.png
 """
@@ -16,7 +17,7 @@ def read_xwd(data):
     fields = struct.unpack(">25I", data[:100])
     (_, _, pixmap_format, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
      bytes_per_line, _, red_mask, green_mask, blue_mask, _, _, ncolors) = fields[:20]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError(f"unsupported dump: format {pixmap_format}, {bits_per_pixel} bits per pixel")
     pixels = data[header_size + ncolors * 12:]
     endian = "<" if byte_order == 0 else ">"
@@ -27,8 +28,13 @@ def read_xwd(data):
     shifts = [shift(m) for m in (red_mask, green_mask, blue_mask)]
     rows = []
     for y in range(height):
-        line = pixels[y * bytes_per_line: y * bytes_per_line + width * 4]
-        values = struct.unpack(f"{endian}{width}I", line)
+        if bits_per_pixel == 32:
+            line = pixels[y * bytes_per_line: y * bytes_per_line + width * 4]
+            values = struct.unpack(f"{endian}{width}I", line)
+        else:  # packed 3-byte pixels, as a dump that includes a window manager's frame may be
+            line = pixels[y * bytes_per_line: y * bytes_per_line + width * 3]
+            order = "little" if byte_order == 0 else "big"
+            values = [int.from_bytes(line[3 * x:3 * x + 3], order) for x in range(width)]
         row = bytearray(width * 3)
         for x, v in enumerate(values):
             row[3 * x] = (v >> shifts[0]) & 0xFF
