@@ -340,6 +340,18 @@ shot_framed() {
     xwd -id "$window" -frame -silent | python3 "$here/xwd_to_png.py" "$shots/$1.png"
 }
 
+# The message box titled $2 is shown and lies inside the editor; its screenshot is saved as $3,
+# then Escape closes it.
+message_box_fits() {
+    local box
+    box=$(message_box "^${2//\?/\\?}\$")
+    check "$1: \"$2\" is shown" [ -n "$box" ]
+    [ -n "$box" ] || return 0
+    check "$1: the \"$2\" box lies inside the editor's window" inside_editor "$box"
+    shot_framed "$3"
+    key Escape
+}
+
 # Types a name into the rename field of the preset strip and confirms it.
 rename_to() {
     click "$name_x" "$name_y"
@@ -397,13 +409,7 @@ shot "presets-2-saved-808-kick"
 long_300=$(python3 -c 'print(("Resonant" + "Sweep" * 59)[:299] + "Z")')
 rename_to "$long_300"
 save_preset
-box=$(message_box '^Preset not saved$')
-check "a 300-character name: \"Preset not saved\" is shown" [ -n "$box" ]
-if [ -n "$box" ]; then
-    check "the \"Preset not saved\" box lies inside the editor's window" inside_editor "$box"
-    shot_framed "presets-3-not-saved-300"
-    key Escape
-fi
+message_box_fits "a 300-character name" "Preset not saved" "presets-3-not-saved-300"
 
 # A 200-character name whose file holds another preset: save as asks, inside the window.
 long_200=$(python3 -c 'print(("Glass" + "Choir" * 40)[:199] + "Z")')
@@ -411,13 +417,7 @@ save_as "$long_200"
 check "a 200-character name saves" [ -f "$users/$long_200.xml" ]
 click "$next_x" "$next_y"
 save_as "$long_200"
-box=$(message_box '^Replace preset\?$')
-check "a 200-character name: \"Replace preset?\" is asked" [ -n "$box" ]
-if [ -n "$box" ]; then
-    check "the \"Replace preset?\" box lies inside the editor's window" inside_editor "$box"
-    shot_framed "presets-4-replace-200"
-    key Escape
-fi
+message_box_fits "a 200-character name" "Replace preset?" "presets-4-replace-200"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for_keyboard "$window" || fail "the editor did not get the keyboard back"
 # ---- end of the preset files block
