@@ -31,8 +31,9 @@ juce::String nameForMessage (const juce::String& name);
     has them. Pure. */
 juce::String pathForMessage (const juce::File& file);
 
-/** The most characters of a name that a message shows: 48 of the widest letters of the message
-    font fit in 700 px. */
+/** The most characters of a name that a message shows: 48 of the message font's widest Latin
+    letter are 600 px wide, and a box holding them stays narrower than the smallest editor window
+    (999 px). */
 constexpr int maxNameLengthInMessages = 48;
 
 /** A preset file read back and checked. */

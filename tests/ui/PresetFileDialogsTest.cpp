@@ -193,24 +193,26 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
             << editor.getScreenBounds().toString();
 
         // No part of the message that a line cannot break inside (lines break at spaces and after
-        // a "/") is wider than the box's text column (the icon takes 80 px, the edges 40): the
-        // framework cuts none.
-        for (const auto& word : juce::StringArray::fromTokens (messageOf (box).replace ("/", "/ "), false))
+        // a "/" or a "…") is wider than the box's text column (the icon takes 80 px, the edges
+        // 40): the framework cuts none.
+        const auto breakable = messageOf (box).replace ("/", "/ ").replace (ellipsis, ellipsis + " ");
+
+        for (const auto& word : juce::StringArray::fromTokens (breakable, false))
             EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, word), (float) (bounds.getWidth() - 120))
                 << word;
 
         EXPECT_FALSE (zelvane::test::writeSnapshot (box, snapshotName).isNull());
     };
 
-    // A name too long for a file name.
-    actions.renamePreset (juce::String::repeatedString ("n", 299) + "Z");
+    // A name too long for a file name, of the font's widest letter.
+    actions.renamePreset (juce::String::repeatedString ("W", 299) + "Z");
     dialogs->save();
     auto* failure = waitForAlert();
     ASSERT_NE (failure, nullptr);
     EXPECT_EQ (failure->getName(), "Preset not saved");
-    EXPECT_TRUE (messageOf (*failure).contains ("/nnnn")) << messageOf (*failure);
-    EXPECT_TRUE (messageOf (*failure).contains (ellipsis + "nnnn")) << messageOf (*failure);
-    EXPECT_TRUE (messageOf (*failure).contains ("nnnnZ.xml: ")) << messageOf (*failure);
+    EXPECT_TRUE (messageOf (*failure).contains ("/WWWW")) << messageOf (*failure);
+    EXPECT_TRUE (messageOf (*failure).contains (ellipsis + "WWWW")) << messageOf (*failure);
+    EXPECT_TRUE (messageOf (*failure).contains ("WWWWZ.xml: ")) << messageOf (*failure);
     checkFits (*failure, "PresetNotSavedLongName");
     ASSERT_TRUE (clickInFrontAlert ("OK"));
     ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
