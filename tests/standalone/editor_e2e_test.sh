@@ -403,6 +403,7 @@ check "Escape closed the question" [ -z "$(message_box '^Replace preset\?$')" ]
 save_as ".808 kick"
 check "save as \".808 kick\" writes the visible file _808 kick.xml" [ -f "$users/_808 kick.xml" ]
 check "save as \".808 kick\" writes no hidden file" [ ! -e "$users/.808 kick.xml" ]
+sleep 0.6   # the editor repaints where the dialog was
 shot "presets-2-saved-808-kick"
 
 # A 300-character name: no file can have it, and the message says so inside the window.
