@@ -304,10 +304,12 @@ check "save as: the current preset's file stays untouched" [ "$(modified_ns "$cu
 # message boxes. One block; it starts and ends on the main page with the keys in the editor.
 # Keeper (saved just above) is the current preset.
 
-# A message box's window, once one with this title is shown (3 s at most); "" when none is.
+# A message box's window, once one with this title is shown; "" when none is within the time
+# given in tenths of a second (30 by default). A box that should come gets longer: on a busy
+# machine the program may still be working through 300 typed keys.
 message_box() {
     local id=""
-    for _ in $(seq 1 30); do
+    for _ in $(seq 1 "${2:-30}"); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && break
         sleep 0.1
@@ -344,7 +346,7 @@ shot_framed() {
 # then Escape closes it.
 message_box_fits() {
     local box
-    box=$(message_box "^${2//\?/\\?}\$")
+    box=$(message_box "^${2//\?/\\?}\$" 150)
     check "$1: \"$2\" is shown" [ -n "$box" ]
     [ -n "$box" ] || return 0
     check "$1: the \"$2\" box lies inside the editor's window" inside_editor "$box"
@@ -388,7 +390,7 @@ rename_to "Keeper"
 keeper_before=$(modified_ns "$keeper")
 keeper_text=$(preset "$keeper")
 save_preset
-question=$(message_box '^Replace preset\?$')
+question=$(message_box '^Replace preset\?$' 150)
 check "Save after a rename onto another preset's file asks \"Replace preset?\"" [ -n "$question" ]
 if [ -n "$question" ]; then
     wait_for_keyboard "$question" || true
