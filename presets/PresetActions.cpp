@@ -90,7 +90,7 @@ juce::Result PresetActions::loadPresetFile (const juce::File& file)
         return content.result;
 
     if (! processor.applyStateXml (*content.state))
-        return juce::Result::fail ("\"" + file.getFileName() + "\" was not loaded: it is not a preset.");
+        return juce::Result::fail ("\"" + nameForMessage (file.getFileName()) + "\" was not loaded: it is not a preset.");
 
     processor.setPresetInfo (content.name, userSourcePrefix + file.getFullPathName());
     presetChanged();
@@ -127,7 +127,7 @@ juce::Result PresetActions::loadFactoryPresetAt (int number)
     const auto preset = readFactoryPreset (entry->xml);
 
     if (preset == nullptr || ! processor.applyStateXml (*preset))
-        return juce::Result::fail ("The factory preset \"" + entry->displayName + "\" could not be loaded.");
+        return juce::Result::fail ("The factory preset \"" + nameForMessage (entry->displayName) + "\" could not be loaded.");
 
     factoryIndex = clamped;
     processor.setPresetInfo (entry->displayName, factorySourcePrefix + entry->xml);

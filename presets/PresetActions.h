@@ -32,7 +32,8 @@ public:
 
     //==============================================================================
     /** Saves the sound under the current name ("untitled" when there is none), replacing that
-        name's file, and makes the file the current preset, which clears the edited mark. */
+        name's file, and makes the file the current preset, which clears the edited mark. The
+        editor asks first when saveWouldReplaceAnotherPreset says so for proposedSaveName. */
     juce::Result saveCurrentPreset();
 
     /** The name the save dialog starts with: the current name, or "untitled". */

@@ -78,7 +78,32 @@ juce::String sanitisePresetFileName (const juce::String& presetName)
         fileName += isKeptInFileName (character) ? juce::String::charToString (character) : juce::String ("_");
     }
 
-    return fileName;
+    const auto leadingDots = fileName.length() - fileName.trimCharactersAtStart (".").length();
+    return juce::String::repeatedString ("_", leadingDots) + fileName.substring (leadingDots);
+}
+
+juce::String nameForMessage (const juce::String& name)
+{
+    const auto length = name.length();
+
+    if (length <= maxNameLengthInMessages)
+        return name;
+
+    // One character goes to the ellipsis; the end, which carries the extension, keeps the odd one.
+    constexpr int kept = maxNameLengthInMessages - 1;
+    constexpr int start = kept / 2;
+    return name.substring (0, start) + juce::String::charToString (0x2026) + name.substring (length - (kept - start));
+}
+
+juce::String pathForMessage (const juce::File& file)
+{
+    const auto separator = juce::File::getSeparatorString();
+    auto parts = juce::StringArray::fromTokens (file.getFullPathName(), separator, {});
+
+    for (auto& part : parts)
+        part = nameForMessage (part);
+
+    return parts.joinIntoString (separator);
 }
 
 //==============================================================================
@@ -108,7 +133,7 @@ juce::Result UserPresetFiles::createFolder() const
     const auto created = folder.createDirectory();
 
     if (created.failed() || ! folder.isDirectory())
-        return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be created.");
+        return juce::Result::fail ("The preset folder " + pathForMessage (folder) + " could not be created.");
 
     return juce::Result::ok();
 }
@@ -123,7 +148,7 @@ juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const j
 {
     const auto failure = [&target] (const juce::String& why)
     {
-        return juce::Result::fail ("The preset could not be saved to " + target.getFullPathName() + ": " + why);
+        return juce::Result::fail ("The preset could not be saved to " + pathForMessage (target) + ": " + why);
     };
 
     if (target.isDirectory())
@@ -167,7 +192,7 @@ PresetFileContent UserPresetFiles::readPresetFile (const juce::File& file, const
     PresetFileContent content;
     const auto refuse = [&content, &file] (const juce::String& why)
     {
-        content.result = juce::Result::fail ("\"" + file.getFileName() + "\" was not loaded: " + why);
+        content.result = juce::Result::fail ("\"" + nameForMessage (file.getFileName()) + "\" was not loaded: " + why);
         content.state.reset();
         return std::move (content);
     };
@@ -212,7 +237,7 @@ juce::Result UserPresetFiles::revealFolder() const
         return created;
 
     if (! opener (folder))
-        return juce::Result::fail ("The preset folder " + folder.getFullPathName() + " could not be shown.");
+        return juce::Result::fail ("The preset folder " + pathForMessage (folder) + " could not be shown.");
 
     return juce::Result::ok();
 }

@@ -17,8 +17,24 @@ juce::File getUserPresetFolder();
 
 /** The file name (without ".xml") for a preset name: trimmed; "preset" when nothing is left;
     letters and digits of any script, the space, "-", "." and "_" kept and every other character
-    (path separators, colons, quotes, control characters, symbols) replaced by "_". Pure. */
+    (path separators, colons, quotes, control characters, symbols) replaced by "_"; then every
+    leading "." replaced by "_" too, so that no preset becomes a hidden file (which the file
+    chooser does not list) and "." or ".." never name a folder. Pure. */
 juce::String sanitisePresetFileName (const juce::String& presetName);
+
+/** A name as a message to the user shows it: a name longer than maxNameLengthInMessages
+    characters keeps its start and its end (where the extension is) around a "…" in the middle,
+    so that a message box holding it stays narrower than the smallest editor window. Pure. */
+juce::String nameForMessage (const juce::String& name);
+
+/** A file's full path as a message shows it: each folder and the file name as nameForMessage
+    has them. Pure. */
+juce::String pathForMessage (const juce::File& file);
+
+/** The most characters of a name that a message shows: 48 of the message font's widest Latin
+    letter are 600 px wide, and a box holding them stays narrower than the smallest editor window
+    (999 px). */
+constexpr int maxNameLengthInMessages = 48;
 
 /** A preset file read back and checked. */
 struct PresetFileContent

@@ -31,6 +31,16 @@ PresetFileDialogs::~PresetFileDialogs()
 //==============================================================================
 void PresetFileDialogs::save()
 {
+    // After a rename onto the name of another preset's file, that file holds another sound: it
+    // is replaced only when the user says so. The current preset's own file is written silently.
+    const auto name = actions.proposedSaveName();
+
+    if (actions.saveWouldReplaceAnotherPreset (name))
+    {
+        askBeforeReplacing (name);
+        return;
+    }
+
     if (const auto result = actions.saveCurrentPreset(); result.failed())
         showFailure ("Preset not saved", result);
 }
@@ -70,13 +80,15 @@ void PresetFileDialogs::saveAsNamed (const juce::String& name)
     if (trimmed.isEmpty())
         return;
 
-    if (! actions.saveWouldReplaceAnotherPreset (trimmed))
-    {
+    if (actions.saveWouldReplaceAnotherPreset (trimmed))
+        askBeforeReplacing (trimmed);
+    else
         saveWithoutAsking (trimmed);
-        return;
-    }
+}
 
-    const auto fileName = actions.getFiles().fileForPreset (trimmed).getFileName();
+void PresetFileDialogs::askBeforeReplacing (const juce::String& name)
+{
+    const auto fileName = presets::nameForMessage (actions.getFiles().fileForPreset (name).getFileName());
     const auto options = juce::MessageBoxOptions()
                              .withIconType (juce::MessageBoxIconType::QuestionIcon)
                              .withTitle ("Replace preset?")
@@ -87,11 +99,11 @@ void PresetFileDialogs::saveAsNamed (const juce::String& name)
                              .withAssociatedComponent (&parent);
 
     juce::WeakReference<PresetFileDialogs> weakThis (this);
-    question = juce::AlertWindow::showScopedAsync (options, [weakThis, trimmed] (int result)
+    question = juce::AlertWindow::showScopedAsync (options, [weakThis, name] (int result)
     {
-        // The first button answers 1, the last 0.
+        // The first button answers 1, the last (Cancel, Escape) 0.
         if (weakThis != nullptr && result == 1)
-            weakThis->saveWithoutAsking (trimmed);
+            weakThis->saveWithoutAsking (name);
     });
 }
 

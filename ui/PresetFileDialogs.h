@@ -29,7 +29,9 @@ public:
     /** Closes every dialog, question, message and file chooser still open. */
     ~PresetFileDialogs();
 
-    /** Saves under the current name; a failure is shown. */
+    /** Saves under the current name. Over the current preset's own file, or where there is no
+        file, it saves at once; over another preset's file it asks first, as saveAsNamed does. A
+        failure is shown. */
     void save();
 
     /** Asks for a name in the "Save preset" dialog, then saves under it. */
@@ -52,6 +54,7 @@ public:
     juce::AlertWindow* getSaveDialog() const noexcept { return saveDialog.get(); }
 
 private:
+    void askBeforeReplacing (const juce::String& name);
     void saveWithoutAsking (const juce::String& name);
     void showFailure (const juce::String& title, const juce::Result& result);
     void closeSaveDialog();

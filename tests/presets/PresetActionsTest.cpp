@@ -178,6 +178,12 @@ TEST_F (PresetActionsTest, LoadingAFileAppliesOnlyRealPresets)
     // An empty displayName names nothing: the strip falls back to the factory entry's name.
     ASSERT_TRUE (actions.loadPresetFile (fileWith ("e.xml", "<PARAMS displayName=\"\"><PARAM id=\"drive\" value=\"1\"/></PARAMS>")).wasOk());
     EXPECT_EQ (actions.getDisplayName(), "init clean");
+
+    // A hidden file that an earlier version saved for a name with a leading dot still loads.
+    const auto hidden = fileWith (".808 kick.xml", "<PARAMS displayName=\".808 kick\"><PARAM id=\"drive\" value=\"4\"/></PARAMS>");
+    ASSERT_TRUE (actions.loadPresetFile (hidden).wasOk());
+    EXPECT_FLOAT_EQ (drive(), 4.0f);
+    EXPECT_EQ (processor.getPresetName(), ".808 kick");
 }
 
 TEST_F (PresetActionsTest, RenameKeepsTheSourceAndTheEditedMark)

@@ -22,7 +22,7 @@ std::unique_ptr<juce::XmlElement> stateWithDrive (double drive)
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRest)
+TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRestAndLeadingDots)
 {
     const struct { juce::String name, fileName; } cases[] = {
         { "Bass: low/mid", "Bass_ low_mid" },
@@ -33,7 +33,16 @@ TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRest)
         { "v1.2-final_b", "v1.2-final_b" },
         { "a\"b*c?d<e>f|g\\h", "a_b_c_d_e_f_g_h" },
         { "tab\there", "tab_here" },
-        { "..", ".." },
+        // A leading dot would hide the file from the file chooser, and "." and ".." name folders.
+        { ".808 kick", "_808 kick" },
+        { "  .808 kick", "_808 kick" },
+        { ".", "_" },
+        { "..", "__" },
+        { "../x", "___x" },
+        { "../../etc/passwd", "___.._etc_passwd" },
+        { "/abs/path", "_abs_path" },
+        { "a/b\\c", "a_b_c" },
+        { "v.1 ..x.", "v.1 ..x." },
         { utf8 ("Caf\xc3\xa9 \xc3\x9c" "ber"), utf8 ("Caf\xc3\xa9 \xc3\x9c" "ber") },             // accented Latin
         { utf8 ("\xd0\x96\xd1\x83\xd0\xba \xe4\xb8\xad"), utf8 ("\xd0\x96\xd1\x83\xd0\xba \xe4\xb8\xad") }, // Cyrillic, CJK
         { utf8 ("Bass \xe2\x86\x92 Lead \xf0\x9f\x98\x80"), "Bass _ Lead _" },                 // arrow, emoji
@@ -44,6 +53,27 @@ TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRest)
 
     const UserPresetFiles files (juce::File ("/presets"));
     EXPECT_EQ (files.fileForPreset ("Bass: low/mid").getFullPathName(), "/presets/Bass_ low_mid.xml");
+}
+
+TEST (UserPresetFiles, MessagesShowLongNamesCutInTheMiddle)
+{
+    using zelvane::presets::maxNameLengthInMessages;
+    using zelvane::presets::nameForMessage;
+    const auto ellipsis = juce::String::charToString (0x2026);
+
+    const auto fits = juce::String::repeatedString ("f", maxNameLengthInMessages);
+    EXPECT_EQ (nameForMessage (fits), fits);
+
+    const auto longName = "Start" + juce::String::repeatedString ("-", 300) + "end.xml";
+    const auto shown = nameForMessage (longName);
+    EXPECT_EQ (shown.length(), maxNameLengthInMessages);
+    EXPECT_TRUE (shown.startsWith ("Start-")) << shown;
+    EXPECT_TRUE (shown.endsWith ("-end.xml")) << shown;
+    EXPECT_EQ (shown.indexOf (ellipsis), (maxNameLengthInMessages - 1) / 2);
+
+    // In a path only the long part is cut; the folders stay readable.
+    const auto path = zelvane::presets::pathForMessage (juce::File ("/home/user/Zelvane/User").getChildFile (longName));
+    EXPECT_EQ (path, "/home/user/Zelvane/User/" + shown);
 }
 
 TEST (UserPresetFiles, WrittenFileReadsBackWithItsNameAndNothingElseIsLeftBehind)
@@ -87,7 +117,7 @@ TEST (UserPresetFiles, FailedWriteSaysSoAndLeavesTheTargetAlone)
     {
         const auto result = UserPresetFiles::writePresetFile (target, *state, "p");
         EXPECT_TRUE (result.failed()) << target.getFullPathName();
-        EXPECT_TRUE (result.getErrorMessage().contains (target.getFullPathName()));
+        EXPECT_TRUE (result.getErrorMessage().contains (zelvane::presets::pathForMessage (target)));
     }
 
     EXPECT_FALSE (inMissingFolder.exists());

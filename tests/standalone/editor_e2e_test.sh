@@ -328,6 +328,131 @@ shot "07-save-as-return"
 check "save as: the typed name saves a new file" same_sound_named "$current" "$users/Keeper.xml" "Keeper"
 check "save as: the current preset's file stays untouched" [ "$(modified_ns "$current")" = "$current_before" ]
 
+# ---- Preset files: Save over another preset's file, names with a leading dot, long names in
+# message boxes. One block; it starts and ends on the main page with the keys in the editor.
+# Keeper (saved just above) is the current preset.
+
+# A message box's window, once one with this title is shown; "" when none is within the time
+# given in tenths of a second (30 by default). A box that should come gets longer: on a busy
+# machine the program may still be working through 300 typed keys.
+message_box() {
+    local id=""
+    for _ in $(seq 1 "${2:-30}"); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}
+
+# Whether a window lies wholly inside the editor: the program's window less its frame.
+inside_editor() {
+    local box frame
+    box=$(xdotool getwindowgeometry --shell "$1")
+    frame=$(xdotool getwindowgeometry --shell "$window")
+    python3 - "$box" "$frame" "$border" "$title" "$scale" <<'PY'
+import sys
+def geometry(text):
+    values = dict(line.split("=") for line in text.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+(bx, by, bw, bh), (fx, fy, _, _) = geometry(sys.argv[1]), geometry(sys.argv[2])
+border, title, scale = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+ex, ey, ew, eh = fx + border, fy + title, round(1332 * scale), round(900 * scale)
+print(f"     box {bw} x {bh} at {bx},{by}; editor {ew} x {eh} at {ex},{ey}")
+sys.exit(0 if ex <= bx and ey <= by and bx + bw <= ex + ew and by + bh <= ey + eh else 1)
+PY
+}
+
+# The editor's window with its frame, and the message box in front of it (a window of its own,
+# which the dump of the screen's pixels there holds).
+shot_framed() {
+    sleep 0.4
+    xwd -id "$window" -frame -silent | python3 "$here/xwd_to_png.py" "$shots/$1.png"
+}
+
+# The message box titled $2 is shown and lies inside the editor; its screenshot is saved as $3,
+# then Escape closes it.
+message_box_fits() {
+    local box
+    box=$(message_box "^${2//\?/\\?}\$" 150)
+    check "$1: \"$2\" is shown" [ -n "$box" ]
+    [ -n "$box" ] || return 0
+    check "$1: the \"$2\" box lies inside the editor's window" inside_editor "$box"
+    shot_framed "$3"
+    key Escape
+}
+
+# Types a name into the rename field of the preset strip and confirms it.
+rename_to() {
+    click "$name_x" "$name_y"
+    xdotool type --delay 8 "$1"
+    key Return
+}
+
+# "Save preset as..." with a typed name, confirmed with Return.
+save_as() {
+    click "$name_x" "$name_y" 3
+    menu_item 1
+    local dialog
+    dialog=$(wait_for_window '^Save preset$') || fail "no \"Save preset\" dialog"
+    wait_for_keyboard "$dialog" || fail "the window manager did not give the dialog the keyboard"
+    xdotool type --delay 8 "$1"
+    key Return
+    sleep 0.5
+}
+
+keeper="$users/Keeper.xml"
+
+# Save over the current preset's own file: no question, the file is written.
+keeper_before=$(modified_ns "$keeper")
+save_preset
+question=$(message_box '^Replace preset\?$')
+check "Save over the current preset's own file asks nothing" [ -z "$question" ]
+[ -n "$question" ] && key Escape
+check "Save over the current preset's own file writes it" [ "$(modified_ns "$keeper")" != "$keeper_before" ]
+
+# The next factory preset renamed to Keeper, then Save: it asks before Keeper.xml is replaced,
+# and Escape writes nothing.
+click "$next_x" "$next_y"
+rename_to "Keeper"
+keeper_before=$(modified_ns "$keeper")
+keeper_text=$(preset "$keeper")
+save_preset
+question=$(message_box '^Replace preset\?$' 150)
+check "Save after a rename onto another preset's file asks \"Replace preset?\"" [ -n "$question" ]
+if [ -n "$question" ]; then
+    wait_for_keyboard "$question" || true
+    shot_framed "presets-1-save-replace-question"
+    key Escape
+fi
+keeper_unchanged() { [ "$(modified_ns "$keeper")" = "$keeper_before" ] && [ "$(preset "$keeper")" = "$keeper_text" ]; }
+check "Escape in the question leaves Keeper.xml as it was" keeper_unchanged
+check "Escape closed the question" [ -z "$(message_box '^Replace preset\?$')" ]
+
+# Save as ".808 kick": the file is one the file chooser lists, not a hidden one.
+save_as ".808 kick"
+check "save as \".808 kick\" writes the visible file _808 kick.xml" [ -f "$users/_808 kick.xml" ]
+check "save as \".808 kick\" writes no hidden file" [ ! -e "$users/.808 kick.xml" ]
+sleep 0.6   # the editor repaints where the dialog was
+shot "presets-2-saved-808-kick"
+
+# A 300-character name: no file can have it, and the message says so inside the window.
+long_300=$(python3 -c 'print(("Resonant" + "Sweep" * 59)[:299] + "Z")')
+rename_to "$long_300"
+save_preset
+message_box_fits "a 300-character name" "Preset not saved" "presets-3-not-saved-300"
+
+# A 200-character name whose file holds another preset: save as asks, inside the window.
+long_200=$(python3 -c 'print(("Glass" + "Choir" * 40)[:199] + "Z")')
+save_as "$long_200"
+check "a 200-character name saves" [ -f "$users/$long_200.xml" ]
+click "$next_x" "$next_y"
+save_as "$long_200"
+message_box_fits "a 200-character name" "Replace preset?" "presets-4-replace-200"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+wait_for_keyboard "$window" || fail "the editor did not get the keyboard back"
+# ---- end of the preset files block
+
 # BROWSE; in the search box a typed search, then Down and Return load the second match.
 click "$browse_x" "$browse_y"
 shot "08-browser"

@@ -39,6 +39,12 @@ juce::AlertWindow* waitForAlert()
     return frontAlert();
 }
 
+/** An alert window's message: the framework keeps it, after the title, as the description. */
+juce::String messageOf (const juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+}
+
 bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
 
 class PresetFileDialogsTest : public ::testing::Test
@@ -126,6 +132,106 @@ TEST_F (PresetFileDialogsTest, ReplacingAnotherPresetsFileIsAskedFirst)
     zelvane::test::pumpMessagesFor (50);
     EXPECT_TRUE (noAlertOpen());
     EXPECT_FALSE (processor.isPresetDirty());
+}
+
+TEST_F (PresetFileDialogsTest, SaveAsksBeforeReplacingAnotherPresetsFileAndNotBeforeItsOwn)
+{
+    ASSERT_TRUE (actions.saveCurrentPresetAs ("Keeper").wasOk());
+    const auto keeper = userFile ("Keeper.xml");
+    const auto keeperText = keeper.loadFileAsString();
+
+    // Another sound, renamed to the name of the kept preset's file.
+    processor.setPresetInfo ("factory 03", "factory:murk_line.xml");
+    auto* drive = processor.apvts.getParameter ("drive");
+    drive->setValueNotifyingHost (0.5f);
+    actions.renamePreset ("Keeper");
+
+    // Escape: nothing is written and the sound stays the edited factory preset.
+    dialogs->save();
+    auto* question = waitForAlert();
+    EXPECT_TRUE (keeper.loadFileAsString() == keeperText) << "Save replaced Keeper.xml";
+    ASSERT_NE (question, nullptr) << "Save asked nothing";
+    EXPECT_EQ (question->getName(), "Replace preset?");
+    EXPECT_TRUE (static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    EXPECT_TRUE (keeper.loadFileAsString() == keeperText);
+    EXPECT_EQ (processor.getPresetSource(), "factory:murk_line.xml");
+    EXPECT_TRUE (processor.isPresetDirty());
+
+    // Replace: the file takes this sound and becomes the current preset's own.
+    dialogs->save();
+    ASSERT_NE (waitForAlert(), nullptr);
+    ASSERT_TRUE (clickInFrontAlert ("Replace"));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! processor.isPresetDirty(); }));
+    const auto replacedText = keeper.loadFileAsString();
+    EXPECT_TRUE (replacedText != keeperText);
+    EXPECT_EQ (processor.getPresetSource(), "user:" + keeper.getFullPathName());
+
+    // Its own file is written without a question.
+    drive->setValueNotifyingHost (0.25f);
+    dialogs->save();
+    EXPECT_FALSE (processor.isPresetDirty());
+    EXPECT_TRUE (keeper.loadFileAsString() != replacedText);
+    zelvane::test::pumpMessagesFor (50);
+    EXPECT_TRUE (noAlertOpen());
+}
+
+TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
+{
+    // The editor's window at 75 %, the smallest scale, on the screen.
+    editor.setBounds (60, 40, 999, 675);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    const auto font = lookAndFeel.getAlertWindowMessageFont();
+    const auto ellipsis = juce::String::charToString (0x2026);
+    const auto checkFits = [&] (juce::AlertWindow& box, const juce::String& snapshotName)
+    {
+        const auto bounds = box.getScreenBounds();
+        EXPECT_TRUE (editor.getScreenBounds().contains (bounds))
+            << box.getName().toStdString() << " at " << bounds.toString() << ", the window at "
+            << editor.getScreenBounds().toString();
+
+        // No part of the message that a line cannot break inside (lines break at spaces and after
+        // a "/" or a "…") is wider than the box's text column (the icon takes 80 px, the edges
+        // 40): the framework cuts none.
+        const auto breakable = messageOf (box).replace ("/", "/ ").replace (ellipsis, ellipsis + " ");
+
+        for (const auto& word : juce::StringArray::fromTokens (breakable, false))
+            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, word), (float) (bounds.getWidth() - 120))
+                << word;
+
+        EXPECT_FALSE (zelvane::test::writeSnapshot (box, snapshotName).isNull());
+    };
+
+    // A name too long for a file name, of the font's widest letter.
+    actions.renamePreset (juce::String::repeatedString ("W", 299) + "Z");
+    dialogs->save();
+    auto* failure = waitForAlert();
+    ASSERT_NE (failure, nullptr);
+    EXPECT_EQ (failure->getName(), "Preset not saved");
+    EXPECT_TRUE (messageOf (*failure).contains ("/WWWW")) << messageOf (*failure);
+    EXPECT_TRUE (messageOf (*failure).contains (ellipsis + "WWWW")) << messageOf (*failure);
+    EXPECT_TRUE (messageOf (*failure).contains ("WWWWZ.xml: ")) << messageOf (*failure);
+    checkFits (*failure, "PresetNotSavedLongName");
+    ASSERT_TRUE (clickInFrontAlert ("OK"));
+    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+
+    // A long name whose file holds another preset.
+    const auto longName = "A" + juce::String::repeatedString ("r", 198) + "Z";
+    ASSERT_TRUE (actions.saveCurrentPresetAs (longName).wasOk());
+    ASSERT_TRUE (actions.saveCurrentPresetAs ("Other").wasOk());
+    dialogs->saveAsNamed (longName);
+    auto* question = waitForAlert();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getName(), "Replace preset?");
+    EXPECT_TRUE (messageOf (*question).contains ("\"Arrr")) << messageOf (*question);
+    EXPECT_TRUE (messageOf (*question).contains (ellipsis + "rrr")) << messageOf (*question);
+    EXPECT_TRUE (messageOf (*question).contains ("rrrZ.xml\",")) << messageOf (*question);
+    checkFits (*question, "ReplacePresetLongName");
+    ASSERT_TRUE (clickInFrontAlert ("Cancel"));
+    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    editor.removeFromDesktop();
 }
 
 TEST_F (PresetFileDialogsTest, FailuresAreShownAndChangeNothing)
