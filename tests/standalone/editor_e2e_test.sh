@@ -10,8 +10,11 @@
 # (Ctrl+= scales up) with no click right after start, after a return from another window by the
 # title bar, and after the chooser, the Options menu and the Audio/MIDI Settings window closed;
 # "Load preset from file..." takes a typed file name, Return loads it and Escape from its field
-# closes it; a size set from outside settles on the nearest scale. Every step is saved as a PNG in
-# the output folder, for a person to look at.
+# closes it; a size set from outside settles on the nearest scale. "Save preset" over the current
+# preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
+# preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
+# of very long names lie inside the window. Every step is saved as a PNG in the output folder, for
+# a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
@@ -34,17 +37,7 @@ wm_pid=""
 server_pid=""
 # The program is killed; the window manager and the X server are asked to end (the server then
 # removes its lock and socket), and killed when they do not within 5 s.
-stop() {
-    local p=$1 signal=$2
-    [ -n "$p" ] && kill -0 "$p" 2>/dev/null || return 0
-    kill "-$signal" "$p" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-        kill -0 "$p" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-}
+source "$here/stop_process.sh"
 cleanup() {
     stop "$pid" KILL
     stop "$wm_pid" TERM

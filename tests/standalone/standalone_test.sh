@@ -35,18 +35,8 @@ home=$(mktemp -d)
 pid=""
 jack_pid=""
 servers=()
-# Ends a process: asks with the signal, kills it when it has not ended within 5 s.
-stop() {
-    local p=$1 signal=$2
-    [ -n "$p" ] && kill -0 "$p" 2>/dev/null || return 0
-    kill "-$signal" "$p" 2>/dev/null || true
-    for _ in $(seq 1 50); do
-        kill -0 "$p" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$p" 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-}
+# stop PID SIGNAL: asks a process to end, kills it when it has not within 5 s.
+source "$(dirname "${BASH_SOURCE[0]}")/stop_process.sh"
 cleanup() {
     stop "$pid" KILL
     stop "$jack_pid" TERM
