@@ -23,6 +23,14 @@ void SnapshotSheet::add (juce::Component& component)
     pictures.push_back (picture);
 }
 
+void SnapshotSheet::addArea (juce::Component& component, juce::Rectangle<int> area)
+{
+    const auto picture = component.createComponentSnapshot (area, true, 1.0f);
+    pictures.push_back (picture.rescaled (juce::jmax (1, juce::roundToInt ((float) picture.getWidth() * pictureScale)),
+                                          juce::jmax (1, juce::roundToInt ((float) picture.getHeight() * pictureScale)),
+                                          juce::Graphics::lowResamplingQuality));
+}
+
 juce::File SnapshotSheet::write (const juce::String& name) const
 {
     int width = 0, height = marginPx;

@@ -16,6 +16,11 @@ public:
     /** Paints the component as it is now. */
     void add (juce::Component& component);
 
+    /** Takes an area of a component, in its own coordinates, pixel for pixel as that component
+        paints it with its children (a scaled window's content included), each pixel enlarged to
+        a square of the sheet's scale. */
+    void addArea (juce::Component& component, juce::Rectangle<int> area);
+
     /** Writes the sheet as <name>.png and returns the file; an invalid file when writing failed. */
     juce::File write (const juce::String& name) const;
 

@@ -4,6 +4,7 @@
 #include "ui/Palette.h"
 #include "ui/TextSetup.h"
 #include "ui/TextStyle.h"
+#include "ui/widgets/ValueText.h"
 
 #include <cmath>
 
@@ -11,6 +12,39 @@ namespace zelvane::ui::widgets
 {
 namespace
 {
+// The framework's look draws a focused text editor's outline this wide, over its edge.
+constexpr int focusedOutlinePx = 2;
+
+// More significant digits than a float parameter's value carries reliably would show its noise.
+constexpr int maximumSignificantDigits = 6;
+
+juce::Font fieldFont()
+{
+    return fontForStyle (TextStyle::value);
+}
+
+/** True when every digit of the text belongs to its first number, so a reader that stops after
+    that number reads all of them: "+8 ct" and "1.23 kHz", but not "1/8". */
+bool digitsFormOneNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty() && ! p.isDigit())
+        ++p;
+
+    if (p.isEmpty())
+        return false;
+
+    while (p.isDigit() || *p == '.')
+        ++p;
+
+    for (; ! p.isEmpty(); ++p)
+        if (p.isDigit())
+            return false;
+
+    return true;
+}
+
 juce::Rectangle<int> nonNegative (juce::Rectangle<int> bounds)
 {
     return bounds.withSize (juce::jmax (0, bounds.getWidth()), juce::jmax (0, bounds.getHeight()));
@@ -40,6 +74,42 @@ juce::String InlineValueEditor::textForValue (double value)
     return juce::String (value);
 }
 
+juce::String InlineValueEditor::textForShownValue (double value, double minimum, double maximum,
+                                                   const std::function<juce::String (double)>& textShownFor)
+{
+    if (! std::isfinite (value) || ! textShownFor)
+        return textForValue (value);
+
+    const auto shown = textShownFor (value);
+    if (shown.isEmpty())
+        return textForValue (value);
+
+    const auto showsTheSame = [&] (const juce::String& text)
+    {
+        const auto read = parseTypedValue (text, minimum, maximum);
+        return read.has_value() && textShownFor (*read) == shown;
+    };
+
+    if (digitsFormOneNumber (shown) && showsTheSame (shown))
+        return shown;
+
+    for (int digits = 1; digits <= maximumSignificantDigits; ++digits)
+    {
+        // Rounded first, then written without trailing zeros.
+        const auto rounded = juce::String::toDecimalStringWithSignificantFigures (value, digits).getDoubleValue();
+        const auto number = textForValue (rounded);
+        if (showsTheSame (number))
+            return number;
+    }
+
+    return textForValue (value);
+}
+
+int InlineValueEditor::minimumHeight()
+{
+    return (int) std::ceil (fieldFont().getHeight()) + 2 * focusedOutlinePx;
+}
+
 void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bounds, CommitHandler onCommit)
 {
     close (false);
@@ -50,7 +120,7 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
     auto& e = *editor;
 
     // The selection is the accent at a low alpha, so the selected digits stay readable.
-    styleTextEditor (e, fontForStyle (TextStyle::value), palette::surface, palette::accentBright,
+    styleTextEditor (e, fieldFont(), palette::surface, palette::accentBright,
                      palette::accentBright, palette::textBright, palette::accent.withAlpha ((juce::uint8) 0x4c));
     e.setBorder (juce::BorderSize<int> (1, 4, 1, 4));
     // Centred vertically, so the text sits where the control showed its value.
@@ -85,9 +155,13 @@ void InlineValueEditor::open (const juce::String& text, juce::Rectangle<int> bou
 
 void InlineValueEditor::openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit)
 {
-    const auto text = textForValue (value);
-    open (text, bounds, std::move (onCommit));
-    roundedValueText = text;
+    openForValueText (textForValue (value), bounds, std::move (onCommit));
+}
+
+void InlineValueEditor::openForValueText (const juce::String& valueText, juce::Rectangle<int> bounds, CommitHandler onCommit)
+{
+    open (valueText, bounds, std::move (onCommit));
+    roundedValueText = valueText;
 }
 
 void InlineValueEditor::close (bool apply)

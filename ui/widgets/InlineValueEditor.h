@@ -34,6 +34,20 @@ public:
         parseTypedValue. Pure. */
     static juce::String textForValue (double value);
 
+    /** The text a field opens on for a control that shows textShownFor (value): that shown text
+        itself when parseTypedValue reads all of its digits back, within the range, to a value the
+        control shows the same way ("+8 ct", "1.23 kHz", "35%"); otherwise the shortest plain
+        number that does ("0" for a dash at zero, "-90" for minus infinity, "1" for a division
+        name); otherwise textForValue (value). So the field never opens on more digits than the
+        value's display holds, and a commit of its text moves the value by no more than the
+        display rounds away. Pure. */
+    static juce::String textForShownValue (double value, double minimum, double maximum,
+                                           const std::function<juce::String (double)>& textShownFor);
+
+    /** The least height, in the host's pixels, of a field that shows its whole text: the text
+        height and the focused outline above and below it. */
+    static int minimumHeight();
+
     /** Opens a new editor over the host at the given bounds (sizes clamped at 0), showing the
         text all selected with the caret at its start (so a text longer than the field shows its
         beginning), and gives it keyboard focus. An editor already open is closed first,
@@ -44,6 +58,10 @@ public:
         a commit of it untouched goes nowhere: written back, it would move the value a little and
         mark the sound as edited. */
     void openForValue (double value, juce::Rectangle<int> bounds, CommitHandler onCommit);
+
+    /** Opens the editor on a text that stands for the current value (textForValue or
+        textForShownValue): a commit of it untouched goes nowhere, as with openForValue. */
+    void openForValueText (const juce::String& valueText, juce::Rectangle<int> bounds, CommitHandler onCommit);
 
     /** Closes the open editor: with apply, its text goes to the commit handler first. When the
         editor has the keyboard, the host gets it back, or, when the host takes no keyboard, the

@@ -271,10 +271,15 @@ bool KnobWidget::isAtReference() const
 
 juce::String KnobWidget::getValueText() const
 {
-    if (bipolar && isAtReference())
+    return valueTextFor (getValue());
+}
+
+juce::String KnobWidget::valueTextFor (double value) const
+{
+    if (bipolar && std::abs (value) < referenceTolerance)
         return juce::String::charToString ((juce::juce_wchar) 0x2014);
 
-    return valueFormatter (getValue());
+    return valueFormatter (value);
 }
 
 void KnobWidget::setValueAsGesture (double newValue)
@@ -467,7 +472,15 @@ juce::Rectangle<int> KnobWidget::inlineEditorBounds() const
     const auto h = getHeight();
     const auto knobSide = juce::jmin (h, (int) geometryFor (sizeKind).box);
     const auto caption = juce::jmin (knobTextRowHeight, h - knobSide);
-    return { 2, knobSide + caption, getWidth() - 4, juce::jmin (knobTextRowHeight, h - knobSide - caption) };
+    const auto valueRowTop = knobSide + caption;
+
+    // The value row, where there is one of a full text row. A knob lower than its square and two
+    // text rows (the envelope rows' 80 px) has a value row of a few pixels, in which a field would
+    // hide its digits: there the field is a text row high, or at least as high as its text needs,
+    // and rises from the knob's bottom edge over the caption. Never outside the knob.
+    const auto height = juce::jmin (h, juce::jmax (InlineValueEditor::minimumHeight(),
+                                                   juce::jmin (knobTextRowHeight, h - knobSide)));
+    return { 2, juce::jmin (valueRowTop, h - height), getWidth() - 4, height };
 }
 
 //==================================================================================================
@@ -476,7 +489,12 @@ void KnobWidget::enterEditMode()
     if (inlineEditor.isOpen())
         return;
 
-    inlineEditor.openForValue (getValue(), inlineEditorBounds(), [this] (const juce::String& typed)
+    // The field opens on the text the knob shows, so it holds no more digits than the display
+    // and the musician edits what they read.
+    const auto text = InlineValueEditor::textForShownValue (getValue(), getMinimum(), getMaximum(),
+                                                            [this] (double value) { return valueTextFor (value); });
+
+    inlineEditor.openForValueText (text, inlineEditorBounds(), [this] (const juce::String& typed)
     {
         if (const auto value = parseTypedValue (typed, getMinimum(), getMaximum()))
             setValueAsGesture (*value);

@@ -136,8 +136,11 @@ private:
 
     void enterEditMode();
     void commitEdit (bool apply);
-    /** Where the inline editor sits: over the value row, inset 2 px at each side. */
+    /** Where the inline editor sits: over the value row, inset 2 px at each side; on a knob
+        whose value row is lower than the field's text needs, raised over the caption. */
     juce::Rectangle<int> inlineEditorBounds() const;
+    /** The value text the knob paints for a value. */
+    juce::String valueTextFor (double value) const;
     void showContextMenu();
     /** The context menu as showContextMenu presents it. */
     juce::PopupMenu createContextMenu();

@@ -78,17 +78,19 @@ TEST_F (TypedValueField, OpensOnAShortTextThatShowsItsStartAndKeepsTheValue)
         float plainValue;
         bool synced;
         const char* text;
+        double readBackTolerance;   // what the text rounds away
     };
 
+    // A knob opens on the text it shows; a chip on the value's six significant digits.
     const Case cases[] {
-        { cutoff, knobField, "filterCutoff", 20000.0f,   false, "20000" },
-        { depth,  knobField, "lfo1Depth",    0.35f,      false, "0.35" },
-        { master, chipField, "outputGain",   -6.0f,      false, "-6" },
-        { rate,   knobField, "lfo1Rate",     1.0f,       true,  "1" },      // the knob shows 1/8
-        { glide,  chipField, "glideTime",    0.25f,      false, "0.25" },
-        { cutoff, knobField, "filterCutoff", 1234.5677f, false, "1234.57" },   // six digits at most
-        { master, chipField, "outputGain",   0.0f,       false, "0" },
-        { cutoff, knobField, "filterCutoff", 20.0f,      false, "20" },
+        { cutoff, knobField, "filterCutoff", 20000.0f,   false, "20.0 kHz", 0.0 },
+        { depth,  knobField, "lfo1Depth",    0.35f,      false, "35 %",     1.0e-6 },
+        { master, chipField, "outputGain",   -6.0f,      false, "-6",       0.0 },
+        { rate,   knobField, "lfo1Rate",     1.0f,       true,  "1",        0.0 },   // the knob shows 1/8
+        { glide,  chipField, "glideTime",    0.25f,      false, "0.25",     1.0e-6 },
+        { cutoff, knobField, "filterCutoff", 1234.5677f, false, "1.2 kHz",  50.0 },
+        { master, chipField, "outputGain",   0.0f,       false, "0",        0.0 },
+        { cutoff, knobField, "filterCutoff", 20.0f,      false, "20 Hz",    0.0 },
     };
 
     for (const auto& c : cases)
@@ -109,7 +111,7 @@ TEST_F (TypedValueField, OpensOnAShortTextThatShowsItsStartAndKeepsTheValue)
         const auto& range = processor.apvts.getParameter (c.id)->getNormalisableRange();
         const auto typed = zelvane::ui::widgets::parseTypedValue (field->getText(), range.start, range.end);
         ASSERT_TRUE (typed.has_value());
-        EXPECT_NEAR (*typed, before, std::abs (before) * 1.0e-5);
+        EXPECT_NEAR (*typed, before, std::abs (before) * 1.0e-5 + c.readBackTolerance);
 
         field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         ASSERT_TRUE (zelvane::test::pumpMessagesUntil ([&] { return c.fieldOf (c.control) == nullptr; }));
@@ -144,6 +146,33 @@ TEST (InlineValueEditor, TextForValuesAtTheEdges)
             EXPECT_NEAR (*read, c.value, std::abs (c.value) * 5.0e-6) << c.text;
         }
     }
+}
+
+TEST (InlineValueEditor, TextForAShownValueIsTheShownTextWhereItReadsBack)
+{
+    using zelvane::ui::widgets::InlineValueEditor;
+    const auto minus = juce::String::fromUTF8 ("\xe2\x88\x92");
+
+    const auto cents = [] (double v) { const auto n = juce::roundToInt (v); return (n > 0 ? "+" : "") + juce::String (n) + " ct"; };
+    const auto dashAtZero = [] (double v) { return std::abs (v) < 1.0e-6 ? juce::String::fromUTF8 ("\xe2\x80\x94") : juce::String (v, 1); };
+    const auto decibels = [minus] (double v) { return v <= -90.0 ? minus + juce::String::fromUTF8 ("\xe2\x88\x9e dB") : juce::String (v, 1) + " dB"; };
+    const auto division = [] (double v) { return juce::String (v < 1.5 ? "1/8" : "1/4"); };
+    const auto kilohertz = [] (double v) { return juce::String (v / 1000.0, 1) + " kHz"; };
+    const auto nothing = [] (double) { return juce::String(); };
+
+    const struct { double value, minimum, maximum; std::function<juce::String (double)> shown; const char* text; } cases[] {
+        { 8.0000095, -100.0, 100.0, cents,      "+8 ct" },     // float noise stays out
+        { -23.6,     -100.0, 100.0, cents,      "-24 ct" },
+        { 12345.6,   20.0, 20000.0, kilohertz,  "12.3 kHz" },
+        { 0.0,       -1.0, 1.0,     dashAtZero, "0" },         // a dash: the number it stands for
+        { -90.0,     -90.0, 6.0,    decibels,   "-90" },       // minus infinity as the floor
+        { 1.37,      0.01, 20.0,    division,   "1" },         // a division name reads as no value
+        { 1.37,      0.01, 20.0,    nothing,    "1.37" },      // nothing shown: the short number
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (InlineValueEditor::textForShownValue (c.value, c.minimum, c.maximum, c.shown),
+                   juce::String (c.text)) << c.value;
 }
 
 TEST_F (TypedValueField, ATypedValueStillWrites)

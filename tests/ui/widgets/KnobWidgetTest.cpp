@@ -214,7 +214,7 @@ TEST (KnobWidget, KeysOpenTheEditorOrStepButIgnoreModifiedArrows)
     {
         EXPECT_TRUE (b.knob.keyPressed (key));
         ASSERT_NE (b.knob.getInlineEditor(), nullptr);
-        EXPECT_EQ (b.knob.getInlineEditor()->getText(), "1000");
+        EXPECT_EQ (b.knob.getInlineEditor()->getText(), "1000.00");   // the default text, as shown
         b.knob.getInlineEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         zelvane::test::pumpMessagesFor (20);
         EXPECT_EQ (b.knob.getInlineEditor(), nullptr);
