@@ -7,6 +7,7 @@
 #include "support/MouseEvents.h"
 #include "support/SnapshotSheet.h"
 #include "ui/LookAndFeel.h"
+#include "ui/TextStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,37 @@ TEST (KnobWidget, WritesOfItsOwnAreHostGestures)
         EXPECT_NEAR (b.plain(), c.expected, 0.01f) << c.name;
         EXPECT_GE (recorder.count ('v'), 1) << c.name;
         EXPECT_TRUE (recorder.writesAreInsideGestures()) << c.name;
+    }
+}
+
+TEST (KnobWidget, ValueFieldHoldsItsTextInsideTheKnobAtEveryHeight)
+{
+    // Text height and the 2 px focused outline above and below it.
+    const auto needed = (int) std::ceil (zelvane::ui::fontForStyle (zelvane::ui::TextStyle::value).getHeight()) + 4;
+
+    // Each kind at its own height, then lower: the envelope rows' 80 px and what a row squeezed
+    // down to its least height (44 px) leaves, down to a knob lower than the field.
+    for (const auto kind : { 0, 1, 2, 3 })
+    {
+        for (const auto height : { KnobWidget::componentSizeFor (kind).y, 80, 60, 44, 14 })
+        {
+            KnobWidget knob (kind, false, false);
+            knob.setSize (knob.getWidth(), height);
+            knob.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            auto* field = knob.getInlineEditor();
+            ASSERT_NE (field, nullptr);
+
+            SCOPED_TRACE ("kind " + juce::String (kind) + ", height " + juce::String (height));
+            EXPECT_GE (field->getHeight(), juce::jmin (needed, height));
+            EXPECT_TRUE (knob.getLocalBounds().contains (field->getBounds())) << field->getBounds().toString();
+
+            // A knob with room for its square and two full text rows keeps the field on the value row.
+            const auto side = juce::jmin (height, (int) KnobWidget::geometryFor (kind).box);
+            if (height >= side + 44)
+            {
+                EXPECT_EQ (field->getBounds(), juce::Rectangle<int> (2, side + 22, knob.getWidth() - 4, 22));
+            }
+        }
     }
 }
 
