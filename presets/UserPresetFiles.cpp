@@ -187,8 +187,10 @@ juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const j
 
         const auto utf8 = text.toUTF8();
 
+        // A write that fails says why (a full disk); one that the system cut short does not.
         if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
-            return failure ("writing stopped part way.");
+            return failure (out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                                     : juce::String ("writing stopped part way."));
 
         out.flush();
 

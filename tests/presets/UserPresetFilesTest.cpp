@@ -192,26 +192,35 @@ TEST (UserPresetFiles, EveryNameWhoseFileNameFitsSavesAndALongerOneSaysWhy)
 
 TEST (UserPresetFiles, AWriteThatStopsPartWayKeepsTheOldFileAndLeavesNothingBehind)
 {
-    // A full disk cuts a write short, as a file size limit does here: the write returns fewer
-    // bytes than it was given, with no error of its own.
-    TemporaryFolder folder;
-    const auto target = folder / "Kept.xml";
-    ASSERT_TRUE (target.replaceWithText ("old content"));
+    // A full disk stops a write, as a file size limit does here: part way, where the write
+    // returns fewer bytes than it was given and no error of its own, or at the first byte, where
+    // it fails with the system's reason.
+    const struct { rlim_t limitBytes; const char* reason; } cases[] = {
+        { 64, "writing stopped part way." },
+        { 0, "File too large" },
+    };
 
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit previousLimit {};
-    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previousLimit), 0);
-    rlimit limit = previousLimit;
-    limit.rlim_cur = 64;
-    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
-    const auto result = UserPresetFiles::writePresetFile (target, *stateWithDrive (3.0), "Kept");
-    ::setrlimit (RLIMIT_FSIZE, &previousLimit);
-    std::signal (SIGXFSZ, previousHandler);
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder / "Kept.xml";
+        ASSERT_TRUE (target.replaceWithText ("old content"));
 
-    EXPECT_TRUE (result.failed());
-    EXPECT_TRUE (result.getErrorMessage().contains ("stopped part way")) << result.getErrorMessage();
-    EXPECT_EQ (target.loadFileAsString(), "old content");
-    EXPECT_EQ (entriesIn (folder.get()), 1);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit previousLimit {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previousLimit), 0);
+        rlimit limit = previousLimit;
+        limit.rlim_cur = c.limitBytes;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+        const auto result = UserPresetFiles::writePresetFile (target, *stateWithDrive (3.0), "Kept");
+        ::setrlimit (RLIMIT_FSIZE, &previousLimit);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_TRUE (result.failed()) << c.limitBytes << " bytes";
+        EXPECT_TRUE (result.getErrorMessage().endsWith (c.reason)) << result.getErrorMessage();
+        EXPECT_EQ (target.loadFileAsString(), "old content") << c.limitBytes << " bytes";
+        EXPECT_EQ (entriesIn (folder.get()), 1) << c.limitBytes << " bytes";
+    }
 }
 
 TEST (UserPresetFiles, SpecialFilesAreRefusedAtOnceAndALinkToAPresetIsFollowed)

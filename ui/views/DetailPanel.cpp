@@ -31,7 +31,7 @@ constexpr int signatureBlockHeight = 96;
 
 constexpr float cornerRadius = 2.0f;
 
-// A preview picture is a few kilobytes; a larger file is not one.
+// A preview picture takes some kilobytes; a file past this size is not one.
 constexpr juce::int64 maxPreviewImageBytes = 8 << 20;
 
 // How far up the folder tree the preview search goes from each starting point.
