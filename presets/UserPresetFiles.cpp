@@ -1,7 +1,11 @@
 #include "presets/UserPresetFiles.h"
 
+#include "presets/UserFileReader.h"
 #include "processor/OutsideXml.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cwctype>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -49,6 +53,15 @@ bool isKeptInFileName (juce::juce_wchar character)
 {
     return isLetterOrDigit (character) || character == ' ' || character == '-' || character == '.'
         || character == '_';
+}
+
+/** A hidden file of a short name, not there yet, in the folder of the file given. The name owes
+    nothing to the target's, so any name the folder takes for the target leaves room for it; its
+    extension is no preset's. */
+juce::File hiddenFileBeside (const juce::File& target)
+{
+    const auto stem = ".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    return target.getParentDirectory().getNonexistentChildFile (stem, ".tmp", false);
 }
 } // namespace
 
@@ -162,18 +175,22 @@ juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const j
     const auto text = document.toString();  // declaration, UTF-8, CR LF line ends
 
     // The temporary file deletes itself unless it replaced the target.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const juce::TemporaryFile temporary (target, hiddenFileBeside (target));
 
     {
-        juce::FileOutputStream out (temporary.getFile());
+        // Unbuffered: a write that a full disk cuts short then says so, where a buffered stream's
+        // flush would pass the short write over in silence.
+        juce::FileOutputStream out (temporary.getFile(), 0);
 
         if (! out.openedOk())
             return failure (out.getStatus().getErrorMessage());
 
         const auto utf8 = text.toUTF8();
 
+        // A write that fails says why (a full disk); one that the system cut short does not.
         if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
-            return failure ("writing stopped part way.");
+            return failure (out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                                     : juce::String ("writing stopped part way."));
 
         out.flush();
 
@@ -181,8 +198,10 @@ juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const j
             return failure (out.getStatus().getErrorMessage());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return failure ("the file could not be replaced.");
+    // One rename puts the new file in the old one's place: a reader sees the one or the other,
+    // never a mix. This is also where a name longer than the file system takes is refused.
+    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return failure (std::strerror (errno));
 
     return juce::Result::ok();
 }
@@ -197,18 +216,20 @@ PresetFileContent UserPresetFiles::readPresetFile (const juce::File& file, const
         return std::move (content);
     };
 
-    if (! file.existsAsFile())
-        return refuse ("the file does not exist.");
+    // The chooser lists a named pipe or a link to a device like any other file: read, the one
+    // would wait for a writer for ever and the other might never end.
+    const auto read = readUserFile (file, maxPresetFileBytes);
 
-    if (file.getSize() > maxPresetFileBytes)
-        return refuse ("it is too large to be a preset.");
+    switch (read.outcome)
+    {
+        case UserFileRead::Outcome::read:        break;
+        case UserFileRead::Outcome::notRegular:  return refuse ("it is a pipe, a device or a socket, not a file.");
+        case UserFileRead::Outcome::tooLarge:    return refuse ("it is too large to be a preset.");
+        case UserFileRead::Outcome::missing:
+        case UserFileRead::Outcome::unreadable:  return refuse (describeUserFileOutcome (read.outcome));
+    }
 
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes))
-        return refuse ("the file could not be read.");
-
-    auto root = parseOutsideXml (bytes.getData(), bytes.getSize());
+    auto root = parseOutsideXml (read.bytes.getData(), read.bytes.getSize());
 
     if (root == nullptr)
         return refuse ("it is not valid XML text in UTF-8.");

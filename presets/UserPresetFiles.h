@@ -74,15 +74,18 @@ public:
     juce::File fileForPreset (const juce::String& presetName) const;
 
     /** Writes a preset file: the state with the root attribute "displayName" set to the name as
-        given, as XML text with CR LF line ends, through a hidden temporary file beside the target
-        that then replaces it. Every step is checked; on failure the target is left as it was and
-        the result says why. */
+        given, as XML text with CR LF line ends, through a hidden temporary file of a short name
+        beside the target that then replaces it in one rename. Every step is checked; on failure
+        the target is left as it was, the temporary file is gone and the result says why (a name
+        longer than the file system takes: "File name too long"). */
     static juce::Result writePresetFile (const juce::File& target, const juce::XmlElement& state,
                                          const juce::String& displayName);
 
-    /** Reads a preset file back. Accepted only when it is well-formed UTF-8 XML with the root
-        "PARAMS" and at least one "PARAM" child whose "id" passes the filter; otherwise the state
-        is null and the result says why. */
+    /** Reads a preset file back. Only a regular file (or a link to one) is read, and no more
+        than maxPresetFileBytes + 1 bytes of it: a named pipe, a device or a socket is refused
+        without waiting. Accepted only when it is well-formed UTF-8 XML with the root "PARAMS" and
+        at least one "PARAM" child whose "id" passes the filter; otherwise the state is null and
+        the result says why, in words for the user. */
     static PresetFileContent readPresetFile (const juce::File& file, const ParameterFilter& isKnownParameter);
 
     /** Creates the folder when missing and shows it in the system's file browser. */

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using zelvane::presets::UserPresetFiles;
@@ -21,6 +27,12 @@ std::unique_ptr<juce::XmlElement> stateWithDrive (double drive)
 }
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+/** Every entry of a folder, hidden ones too. */
+int entriesIn (const juce::File& folder)
+{
+    return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
+}
 
 TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRestAndLeadingDots)
 {
@@ -123,6 +135,122 @@ TEST (UserPresetFiles, FailedWriteSaysSoAndLeavesTheTargetAlone)
     EXPECT_FALSE (inMissingFolder.exists());
     EXPECT_TRUE (folderInTheWay.isDirectory());
     EXPECT_EQ (plainFile.loadFileAsString(), "not a folder");
+    EXPECT_EQ (entriesIn (folder.get()), 2) << "a temporary file was left behind";
+}
+
+TEST (UserPresetFiles, EveryNameWhoseFileNameFitsSavesAndALongerOneSaysWhy)
+{
+    // File names are counted in bytes of UTF-8: 255 at most here, ".xml" included. The hidden
+    // file written first must not make a name that fits fail.
+    TemporaryFolder folder;
+    const UserPresetFiles files (folder.get());
+    const auto state = stateWithDrive (2.0);
+    const auto e = utf8 ("\xc3\xa9");   // two bytes
+    const auto zh = utf8 ("\xe4\xb8\xad"); // three bytes
+    const auto r = [] (const juce::String& s, int n) { return juce::String::repeatedString (s, n); };
+
+    const struct { juce::String name; int fileNameBytes; bool fits; } cases[] = {
+        { r ("a", 240), 244, true },
+        { r ("b", 250), 254, true },
+        { r ("c", 251), 255, true },
+        { r ("d", 252), 256, false },
+        { r ("e", 300), 304, false },
+        { r (e, 125) + "a", 255, true },
+        { r (e, 126), 256, false },
+        { r (zh, 83) + "ab", 255, true },
+        { r (zh, 84), 256, false },
+        { r (zh, 83) + "a", 254, true },
+    };
+
+    int saved = 0;
+    for (const auto& c : cases)
+    {
+        const auto target = files.fileForPreset (c.name);
+        const auto label = std::to_string (c.name.length()) + " characters";
+        ASSERT_EQ ((int) target.getFileName().getNumBytesAsUTF8(), c.fileNameBytes) << label;
+
+        const auto result = UserPresetFiles::writePresetFile (target, *state, c.name);
+        EXPECT_EQ (result.wasOk(), c.fits) << label << ", " << c.fileNameBytes << " bytes: " << result.getErrorMessage();
+
+        if (c.fits)
+        {
+            ++saved;
+            const auto content = UserPresetFiles::readPresetFile (target, isKnown);
+            EXPECT_TRUE (content.result.wasOk()) << label << ": " << content.result.getErrorMessage();
+            EXPECT_EQ (content.name, c.name) << label;
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(), "The preset could not be saved to " + zelvane::presets::pathForMessage (target)
+                                                    + ": File name too long") << label;
+        }
+
+        // Nothing but the saved presets, no temporary file, whatever happened.
+        EXPECT_EQ (entriesIn (folder.get()), saved) << label;
+    }
+}
+
+TEST (UserPresetFiles, AWriteThatStopsPartWayKeepsTheOldFileAndLeavesNothingBehind)
+{
+    // A full disk stops a write, as a file size limit does here: part way, where the write
+    // returns fewer bytes than it was given and no error of its own, or at the first byte, where
+    // it fails with the system's reason.
+    const struct { rlim_t limitBytes; const char* reason; } cases[] = {
+        { 64, "writing stopped part way." },
+        { 0, "File too large" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder / "Kept.xml";
+        ASSERT_TRUE (target.replaceWithText ("old content"));
+
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit previousLimit {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previousLimit), 0);
+        rlimit limit = previousLimit;
+        limit.rlim_cur = c.limitBytes;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
+        const auto result = UserPresetFiles::writePresetFile (target, *stateWithDrive (3.0), "Kept");
+        ::setrlimit (RLIMIT_FSIZE, &previousLimit);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_TRUE (result.failed()) << c.limitBytes << " bytes";
+        EXPECT_TRUE (result.getErrorMessage().endsWith (c.reason)) << result.getErrorMessage();
+        EXPECT_EQ (target.loadFileAsString(), "old content") << c.limitBytes << " bytes";
+        EXPECT_EQ (entriesIn (folder.get()), 1) << c.limitBytes << " bytes";
+    }
+}
+
+TEST (UserPresetFiles, SpecialFilesAreRefusedAtOnceAndALinkToAPresetIsFollowed)
+{
+    // A named pipe would wait for a writer for ever; a link to /dev/zero reports a size of 0 and
+    // never ends. Both look like any *.xml file in the chooser.
+    TemporaryFolder folder;
+    const auto preset = folder / "Real.xml";
+    ASSERT_TRUE (UserPresetFiles::writePresetFile (preset, *stateWithDrive (4.0), "Real").wasOk());
+    ASSERT_EQ (::mkfifo ((folder / "fifo.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", (folder / "zero.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/null", (folder / "null.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (preset.getFullPathName().toRawUTF8(), (folder / "link.xml").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto* name : { "fifo.xml", "zero.xml", "null.xml" })
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const auto content = UserPresetFiles::readPresetFile (folder / name, isKnown);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+
+        EXPECT_TRUE (content.result.failed()) << name;
+        EXPECT_EQ (content.state, nullptr) << name;
+        EXPECT_EQ (content.result.getErrorMessage(),
+                   "\"" + juce::String (name) + "\" was not loaded: it is a pipe, a device or a socket, not a file.");
+        EXPECT_LT (seconds, 5.0) << name;
+    }
+
+    const auto linked = UserPresetFiles::readPresetFile (folder / "link.xml", isKnown);
+    EXPECT_TRUE (linked.result.wasOk()) << linked.result.getErrorMessage();
+    EXPECT_EQ (linked.name, "Real");
 }
 
 TEST (UserPresetFiles, ReadingAcceptsOnlyPresetsOfThisInstrument)

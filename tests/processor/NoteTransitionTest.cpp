@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace zelvane::test;
 
@@ -381,6 +384,70 @@ GlideRender renderGlide (double sampleRate, float glideSeconds, int from, int to
 }
 
 double noteOfHz (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
+
+/** The pitch of the plain sine farthest from a note over the whole cycles in [start, end), in
+    cents (signed), and where that cycle lies. */
+struct PitchError
+{
+    double cents = 0.0;
+    double at = 0.0; ///< the cycle's middle, in samples
+};
+
+PitchError worstPitchError (const juce::AudioBuffer<float>& audio, int start, int end, double sampleRate, double note)
+{
+    const auto crossings = risingZeroCrossings (audio.getReadPointer (0), start, end);
+    PitchError worst;
+    for (std::size_t k = 1; k < crossings.size(); ++k)
+    {
+        const auto cents = 100.0 * (noteOfHz (sampleRate / (crossings[k] - crossings[k - 1])) - note);
+        if (std::abs (cents) > std::abs (worst.cents))
+            worst = { cents, 0.5 * (crossings[k - 1] + crossings[k]) };
+    }
+    return worst;
+}
+
+/** How far in cents the first whole cycles after a pitch jump may lie from the new note: the
+    DC blockers settle onto the new cycle (and a note from silence rises through its attack)
+    over some milliseconds, which shifts the zero crossings by up to 4 cents after a jump of
+    seven semitones down. A note that started elsewhere is hundreds of cents off. */
+constexpr double pitchJumpTolerance = 10.0;
+
+/** A glide from one note to another, then a next note, at a rate and glide time. */
+struct GlideCase
+{
+    double sampleRate;
+    float glide; ///< seconds
+    int from, to, next;
+    std::string name;
+};
+
+/** Each of the note moves (from, to, next) at 44.1, 96 and 192 kHz, with a short and the
+    longest glide time. */
+std::vector<GlideCase> glideCases (std::initializer_list<std::tuple<int, int, int>> moves)
+{
+    std::vector<GlideCase> cases;
+    for (const double sampleRate : { 44100.0, 96000.0, 192000.0 })
+        for (const float glide : { 0.25f, 2.0f })
+            for (const auto& [from, to, next] : moves)
+                cases.push_back ({ sampleRate, glide, from, to, next,
+                                   std::to_string ((int) sampleRate) + " Hz, " + std::to_string (glide) + " s, "
+                                       + std::to_string (from) + " to " + std::to_string (to) + ", then "
+                                       + std::to_string (next) });
+    return cases;
+}
+
+/** The default sound, a plain sine, played legato with the glide time given. */
+struct GlidePlayer
+{
+    GlidePlayer (double sampleRate, float glideSeconds)
+    {
+        prepareProcessor (processor, sampleRate, blockSize);
+        setParameter (processor, "legato", 1.0f);
+        setParameter (processor, "glideTime", glideSeconds);
+    }
+
+    ZelvaneAudioProcessor processor;
+};
 } // namespace
 
 TEST (NoteAfterSilence, TheSameKeySoundsAsItDidTheFirstTime)
@@ -472,6 +539,70 @@ TEST (Glide, LandsOnItsNoteAtEveryRate)
                 EXPECT_LE (worstJump, 0.3);
                 EXPECT_LE (std::abs (settledCents), 0.1);
             }
+}
+
+TEST (Glide, ANoteFromSilenceAfterAGlideLetGoHalfWayStartsOnItsOwnPitch)
+{
+    // A legato glide of an octave is let go one time constant in (63 % of the way), while it
+    // still moves; the release falls silent long before the glide could end. The next key,
+    // struck from silence, sounds its own pitch from its first cycles on: nothing of the
+    // unfinished glide carries over.
+    for (const auto& [sampleRate, glide, from, to, next, name] : glideCases ({ { 57, 69, 50 }, { 69, 57, 76 } }))
+    {
+        SCOPED_TRACE (name);
+
+        GlidePlayer player (sampleRate, glide);
+        const auto change = (int) (0.1 * sampleRate);
+        const auto letGo = change + (int) (glide * sampleRate);
+        const auto again = letGo + (int) (0.6 * sampleRate); // the release is 0.2 s
+        const auto length = again + (int) (0.15 * sampleRate);
+        const auto audio = renderProcessor (player.processor,
+                                            { { 0, on (from, 100) }, { change, on (to, 100) }, { letGo, off (from) },
+                                              { letGo, off (to) }, { again, on (next, 100) } },
+                                            length, blockSize);
+        const auto latency = player.processor.getLatencySamples();
+        ASSERT_LT (peakLevel (audio.getReadPointer (0), again - (int) (0.1 * sampleRate), again + latency), 1.0e-6f)
+            << "no silence before the next note";
+
+        // Whole cycles from 10 ms on (past the first cycle, which holds the note's start).
+        const auto start = again + latency + (int) (0.01 * sampleRate);
+        const auto worst = worstPitchError (audio, start, length, sampleRate, next);
+        std::cout << name << ": the next note up to " << worst.cents << " cents off its pitch, "
+                  << 1000.0 * (worst.at - again - latency) / sampleRate << " ms in\n";
+        EXPECT_LE (std::abs (worst.cents), pitchJumpTolerance) << (worst.at - again - latency) / sampleRate << " s after its start";
+    }
+}
+
+TEST (Glide, TimeSetToZeroMidGlideBringsEachNoteOnItsPitchAtOnce)
+{
+    // Half-way through a slow legato glide the glide time is turned to 0: the glide ends within
+    // the next block, and the next legato note sounds its own pitch at once.
+    for (const auto& [sampleRate, glide, from, to, next, name] : glideCases ({ { 57, 69, 76 }, { 69, 57, 50 } }))
+    {
+        SCOPED_TRACE (name);
+
+        GlidePlayer player (sampleRate, glide);
+        const auto change = (int) (0.1 * sampleRate);
+        const auto gliding = renderProcessor (player.processor, { { 0, on (from, 100) }, { change, on (to, 100) } },
+                                              change + (int) (0.7 * glide * sampleRate), blockSize);
+        setParameter (player.processor, "glideTime", 0.0f);
+        const auto nextAt = (int) (0.05 * sampleRate);
+        const auto length = nextAt + (int) (0.1 * sampleRate);
+        const auto after = renderProcessor (player.processor, { { nextAt, on (next, 100) } }, length, blockSize);
+        const auto latency = player.processor.getLatencySamples();
+
+        // Whole cycles from one block plus 2 ms after the change until the next note, and
+        // from 2 ms after the next note on.
+        const auto twoMs = (int) (0.002 * sampleRate);
+        const auto landed = worstPitchError (after, blockSize + twoMs, nextAt + latency, sampleRate, to);
+        const auto nextOn = worstPitchError (after, nextAt + latency + twoMs, length, sampleRate, next);
+        std::cout << name << ": after the glide time went to 0, up to " << landed.cents
+                  << " cents off the glide's note; the next note up to " << nextOn.cents << " cents off, "
+                  << 1000.0 * (nextOn.at - nextAt - latency) / sampleRate << " ms in\n";
+        EXPECT_LE (std::abs (landed.cents), pitchJumpTolerance);
+        EXPECT_LE (std::abs (nextOn.cents), pitchJumpTolerance) << (nextOn.at - nextAt - latency) / sampleRate << " s after its start";
+        EXPECT_GT (rmsLevel (gliding.getReadPointer (0), change, gliding.getNumSamples()), 0.01f);
+    }
 }
 
 TEST (NoteTransitionPictures, ARingingReleaseAndAnAccentedLine)

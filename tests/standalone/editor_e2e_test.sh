@@ -13,8 +13,9 @@
 # closes it; a size set from outside settles on the nearest scale. "Save preset" over the current
 # preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
 # preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
-# of very long names lie inside the window. Every step is saved as a PNG in the output folder, for
-# a person to look at.
+# of very long names lie inside the window. A named pipe or a link to /dev/zero chosen in the
+# chooser is refused at once with a message, and a 251-character name saves. Every step is saved
+# as a PNG in the output folder, for a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
@@ -659,6 +660,53 @@ done
 click "$prev_x" "$next_y"
 click "$next_x" "$next_y"
 # ---- end of the keys, chooser, Options and resize steps ----
+
+# ---- Special files and the longest file name in the user folder. One block; it starts and ends
+# on the main page at scale 1 with the keys in the editor, back on the factory preset that the
+# checks after the quit expect.
+
+# The program's resident memory in kB is below the number given.
+memory_below() {
+    [ "$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)" -lt "$1" ]
+}
+
+# Waits until a file exists (5 s at most).
+file_appears() {
+    for _ in $(seq 1 50); do
+        [ -f "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A named pipe and a link to /dev/zero are listed by the chooser like any preset: each is refused
+# at once with a message inside the window, and the program keeps answering, its memory small.
+mkfifo "$users/fifo.xml"
+ln -s /dev/zero "$users/zero.xml"
+for special in fifo.xml zero.xml; do
+    open_load_chooser
+    xdotool type --delay 40 "$special"
+    key Return
+    chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+    message_box_fits "loading $special" "Preset not loaded" "special-${special%.xml}-not-loaded"
+    check "after loading $special the program still runs" kill -0 "$pid"
+    check "after loading $special the program's memory stays under 1 GB" memory_below 1000000
+    check "after loading $special the keys are back with the editor" scale_probe
+done
+
+# Save as a 251-character name: with ".xml" its file name is 255 bytes, the most a file name can
+# have. It saves with no message and leaves no hidden file behind.
+long_251=$(python3 -c 'print(("Deep" + "Drone" * 51)[:250] + "Z")')
+save_as "$long_251"
+check "a 251-character name saves" file_appears "$users/$long_251.xml"
+check "a 251-character name gives no message" [ -z "$(message_box '^Preset not saved$')" ]
+check "saving left no hidden file in the user folder" [ -z "$(find "$users" -name '.*' -print -quit)" ]
+shot "special-long-name-saved"
+
+# Back onto the factory preset loaded before this block.
+click "$prev_x" "$next_y"
+click "$next_x" "$next_y"
+# ---- end of the special files and longest name steps ----
 
 python3 - "$shots" <<'PY' || failed=1
 import struct, sys, zlib

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using zelvane::test::pumpMessagesUntil;
@@ -231,7 +235,67 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
     checkFits (*question, "ReplacePresetLongName");
     ASSERT_TRUE (clickInFrontAlert ("Cancel"));
     ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+
+    // A damaged file whose name is as long as a file name can be (255 bytes with ".xml").
+    const auto damaged = userFile (juce::String::repeatedString ("W", 250) + "Z.xml");
+    {
+        // (replaceWithText writes through a temporary file whose name would be too long.)
+        juce::FileOutputStream out (damaged);
+        ASSERT_TRUE (out.openedOk() && out.writeText ("<PARAMS><PARAM", false, false, nullptr));
+    }
+    dialogs->loadChosenFile (damaged);
+    auto* notLoaded = waitForAlert();
+    ASSERT_NE (notLoaded, nullptr);
+    EXPECT_EQ (notLoaded->getName(), "Preset not loaded");
+    EXPECT_TRUE (messageOf (*notLoaded).contains ("\"WWWW")) << messageOf (*notLoaded);
+    EXPECT_TRUE (messageOf (*notLoaded).contains (ellipsis + "WWWW")) << messageOf (*notLoaded);
+    EXPECT_TRUE (messageOf (*notLoaded).contains ("WWWWZ.xml\" was not loaded")) << messageOf (*notLoaded);
+    checkFits (*notLoaded, "PresetNotLoadedLongName");
+    ASSERT_TRUE (clickInFrontAlert ("OK"));
+    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
     editor.removeFromDesktop();
+}
+
+TEST_F (PresetFileDialogsTest, APipeOrADeviceInTheUserFolderIsRefusedAtOnceAndTheSoundStays)
+{
+    // Both are listed by the chooser like any *.xml file. The pipe has no writer: opening it to
+    // read would wait for one for ever. The link's device never ends.
+    ASSERT_TRUE (files.createFolder().wasOk());
+    ASSERT_EQ (::mkfifo (userFile ("fifo.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", userFile ("zero.xml").getFullPathName().toRawUTF8()), 0);
+
+    processor.setPresetInfo ("Kept", "factory:init_clean.xml");
+    auto* drive = processor.apvts.getParameter ("drive");
+    drive->setValueNotifyingHost (0.375f);
+    const auto stateBefore = processor.getStateXml()->toString();
+
+    for (const auto* name : { "fifo.xml", "zero.xml" })
+    {
+        SCOPED_TRACE (name);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        dialogs->loadChosenFile (userFile (name));
+        std::cout << name << ": refused after " << juce::Time::getMillisecondCounterHiRes() - started << " ms\n";
+
+        auto* message = waitForAlert();
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getName(), "Preset not loaded");
+        EXPECT_EQ (messageOf (*message), "\"" + juce::String (name) + "\" was not loaded: it is a pipe, a device or a socket, not a file.");
+        EXPECT_FALSE (zelvane::test::writeSnapshot (*message, juce::String ("PresetNotLoaded-") + name).isNull());
+        ASSERT_TRUE (clickInFrontAlert ("OK"));
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+
+        EXPECT_EQ (processor.getPresetName(), "Kept");
+        EXPECT_EQ (processor.getPresetSource(), "factory:init_clean.xml");
+        EXPECT_TRUE (processor.isPresetDirty());
+        EXPECT_EQ (processor.getStateXml()->toString(), stateBefore);
+    }
+
+    // A real preset still loads afterwards.
+    ASSERT_TRUE (actions.saveCurrentPresetAs ("Real").wasOk());
+    processor.setPresetInfo ("Other", {});
+    dialogs->loadChosenFile (userFile ("Real.xml"));
+    EXPECT_EQ (processor.getPresetName(), "Real");
+    EXPECT_TRUE (noAlertOpen());
 }
 
 TEST_F (PresetFileDialogsTest, FailuresAreShownAndChangeNothing)

@@ -16,6 +16,9 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using namespace zelvane::ui::views;
@@ -515,6 +518,17 @@ TEST (PreviewImages, AreFoundAboveTheWorkingDirectoryAndShownInThePanel)
         zelvane::presets::Entry broken { "x.xml", "broken", false, {}, {}, "broken_preview.png", true };
         f.detail().setPreset (&broken, "TEST");
         EXPECT_FALSE (f.detail().previewImage.isValid()) << "an image that does not decode shows none";
+
+        // A named pipe (no writer) or a device where a picture should be is not waited for.
+        const auto previews = root.getChildFile ("presets/previews");
+        ASSERT_EQ (::mkfifo (previews.getChildFile ("fifo_preview.png").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::symlink ("/dev/zero", previews.getChildFile ("zero_preview.png").getFullPathName().toRawUTF8()), 0);
+        for (const auto* preview : { "fifo_preview.png", "zero_preview.png" })
+        {
+            zelvane::presets::Entry special { "x.xml", "special", false, {}, {}, preview, true };
+            f.detail().setPreset (&special, "TEST");
+            EXPECT_FALSE (f.detail().previewImage.isValid()) << preview;
+        }
     }
 
     previousDirectory.setAsCurrentWorkingDirectory();
