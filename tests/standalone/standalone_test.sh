@@ -271,3 +271,37 @@ if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
 else
     echo "JACK is not installed: the check with a running JACK server is skipped"
 fi
+
+# The JACK server ends while the program plays through it: the device it had open reports 0 Hz
+# and 0 samples from then on, and the saved 48 kHz and 256 must stay.
+jack_dies_during_the_run() {
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
+    jack_pid=$!
+    for _ in $(seq 1 50); do
+        jack_lsp > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start: $(cat "$home/jackd.log")"
+
+    start_program
+    for _ in $(seq 1 50); do
+        jack_lsp 2>/dev/null | grep -q -x 'Zelvane:out_1' && break
+        sleep 0.1
+    done
+    jack_lsp 2>/dev/null | grep -q -x 'Zelvane:out_1' || fail "Zelvane's outputs did not appear in JACK: $(jack_lsp 2>&1)"
+    stop "$jack_pid" TERM
+    jack_pid=""
+    # The client hears of the server's end on a thread of the JACK library; a moment for it (were
+    # it later, the saved set-up would simply not be tested against the dead device).
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the program ended when the JACK server did"
+    end_program INT
+    [ "$status" -eq 0 ] || fail "exit status $status after SIGINT"
+    setup=$(read_settings audioSetup)
+    [ "$setup" = "JACK system 48000 256" ] || fail "after the JACK server ended during the run the saved devices are: $setup"
+    echo "the JACK server ended during the run: the saved set-up stays"
+}
+
+if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+    jack_dies_during_the_run
+fi
