@@ -246,9 +246,8 @@ saved=$(read_settings filterState)
 [ "$saved" = "$expected" ] || fail "after the display was lost the next start has $saved, not $expected (before: $before)"
 echo "the display lost: the next start has $expected"
 
-# With a JACK server running (a private one on a dummy driver, when JACK is installed), the saved
-# JACK set-up is used: the program's two outputs appear and are connected to the playback ports.
-if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+# Starts this run's private JACK server on the dummy driver at 48 kHz and 256; sets jack_pid.
+start_jack_server() {
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 1 50); do
@@ -256,6 +255,12 @@ if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
         sleep 0.1
     done
     jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start: $(cat "$home/jackd.log")"
+}
+
+# With a JACK server running (a private one on a dummy driver, when JACK is installed), the saved
+# JACK set-up is used: the program's two outputs appear and are connected to the playback ports.
+if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+    start_jack_server
 
     start_program
     ports=$(jack_lsp -c 2>/dev/null)
@@ -275,13 +280,7 @@ fi
 # The JACK server ends while the program plays through it: the device it had open reports 0 Hz
 # and 0 samples from then on, and the saved 48 kHz and 256 must stay.
 jack_dies_during_the_run() {
-    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
-    jack_pid=$!
-    for _ in $(seq 1 50); do
-        jack_lsp > /dev/null 2>&1 && break
-        sleep 0.1
-    done
-    jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start: $(cat "$home/jackd.log")"
+    start_jack_server
 
     start_program
     for _ in $(seq 1 50); do

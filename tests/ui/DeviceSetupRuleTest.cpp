@@ -58,6 +58,57 @@ constexpr const char* alsa =
     R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="hw:0,0" audioInputDeviceName=""
                     audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)";
 
+// The JACK server running at 44.1 kHz and 512.
+constexpr const char* jackAt44100And512WithKeyboard =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="44100.0" audioDeviceBufferSize="512">
+         <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+       </DEVICESETUP>)";
+
+// The keyboard found on another port.
+constexpr const char* keyboardOnAnotherPort =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+         <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+       </DEVICESETUP>)";
+
+// An ALSA device that another program may hold.
+constexpr const char* busyAlsaDevice =
+    R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="hw:1,0" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
+
+// The ALSA default device.
+constexpr const char* alsaDefault =
+    R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName=""
+                    audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)";
+
+// The ALSA default output with another device as input.
+constexpr const char* alsaDefaultWithInput =
+    R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName="hw:2,0"
+                    audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)";
+
+// A second MIDI input turned on.
+constexpr const char* jackWithKeyboardAndPads =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+         <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+         <MIDIINPUT name="Pad Bank" identifier="32-0"/>
+       </DEVICESETUP>)";
+
+// The block size changed to 128.
+constexpr const char* jackAt128WithKeyboard =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="128">
+         <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+       </DEVICESETUP>)";
+
+// One output channel.
+constexpr const char* jackOneChannelWithKeyboard =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceOutChans="1">
+         <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+       </DEVICESETUP>)";
+
 /** One change in the audio settings window: the devices just before it, and the device
     manager's set-up just after it. */
 using WindowChange = std::pair<const char*, const char*>;
@@ -126,48 +177,19 @@ TEST (DeviceSetupRule, KeepsWhatTheUserSavedWhenDevicesAreMissingAtStart)
           savedJackWithKeyboard, savedJackWithKeyboard, {}, savedJackWithKeyboard },
 
         { "both present, the JACK server running at 44.1 kHz and 512: stored as the device opened",
-          savedJackWithKeyboard,
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="44100.0" audioDeviceBufferSize="512">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)",
-          {},
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="44100.0" audioDeviceBufferSize="512">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)" },
+          savedJackWithKeyboard, jackAt44100And512WithKeyboard, {}, jackAt44100And512WithKeyboard },
 
         { "the keyboard on another port: found by its name and stored with its new identifier",
-          savedJackWithKeyboard,
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-               <MIDIINPUT name="Keystation 49" identifier="28-0"/>
-             </DEVICESETUP>)",
-          {},
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-               <MIDIINPUT name="Keystation 49" identifier="28-0"/>
-             </DEVICESETUP>)" },
+          savedJackWithKeyboard, keyboardOnAnotherPort, {}, keyboardOnAnotherPort },
 
         { "the saved ALSA device busy: the framework fell back to the default device",
-          R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="hw:1,0" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)",
-          R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName=""
-                          audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)",
-          {},
-          R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="hw:1,0" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)" },
+          busyAlsaDevice, alsaDefault, {}, busyAlsaDevice },
 
         { "JACK died during the run: the device reports 0 Hz and 0 samples",
           savedJackWithKeyboard, jackDeadWithKeyboard, {}, savedJackWithKeyboard },
 
         { "a first start: what opened",
-          "",
-          R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName="hw:2,0"
-                          audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)",
-          {},
-          R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName="hw:2,0"
-                          audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)" },
+          "", alsaDefaultWithInput, {}, alsaDefaultWithInput },
 
         { "a first start whose JACK server died during the run: the device without a rate",
           "", jackDead, {},
@@ -212,55 +234,19 @@ TEST (DeviceSetupRule, StoresOnlyWhatTheUserChangedInTheAudioSettingsWindow)
           jackAlone },
 
         { "JACK up, MIDI only: a second input turned on",
-          savedJackWithKeyboard,
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-               <MIDIINPUT name="Pad Bank" identifier="32-0"/>
-             </DEVICESETUP>)",
-          { { savedJackWithKeyboard,
-              R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                              audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-                   <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-                   <MIDIINPUT name="Pad Bank" identifier="32-0"/>
-                 </DEVICESETUP>)" } },
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-               <MIDIINPUT name="Pad Bank" identifier="32-0"/>
-             </DEVICESETUP>)" },
+          savedJackWithKeyboard, jackWithKeyboardAndPads,
+          { { savedJackWithKeyboard, jackWithKeyboardAndPads } },
+          jackWithKeyboardAndPads },
 
         { "JACK up, audio only: the block size changed to 128",
-          savedJackWithKeyboard,
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="128">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)",
-          { { savedJackWithKeyboard,
-              R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                              audioDeviceRate="48000.0" audioDeviceBufferSize="128">
-                   <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-                 </DEVICESETUP>)" } },
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="128">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)" },
+          savedJackWithKeyboard, jackAt128WithKeyboard,
+          { { savedJackWithKeyboard, jackAt128WithKeyboard } },
+          jackAt128WithKeyboard },
 
         { "JACK up, audio only: one output channel",
-          savedJackWithKeyboard,
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceOutChans="1">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)",
-          { { savedJackWithKeyboard,
-              R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                              audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceOutChans="1">
-                   <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-                 </DEVICESETUP>)" } },
-          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                          audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceOutChans="1">
-               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-             </DEVICESETUP>)" },
+          savedJackWithKeyboard, jackOneChannelWithKeyboard,
+          { { savedJackWithKeyboard, jackOneChannelWithKeyboard } },
+          jackOneChannelWithKeyboard },
 
         { "JACK up, both: another device chosen and the keyboard turned off at once",
           savedJackWithKeyboard, alsa,
@@ -296,8 +282,7 @@ TEST (DeviceSetupRule, StoresOnlyWhatTheUserChangedInTheAudioSettingsWindow)
 
         { "a first start, the user chose a device: that device",
           "", alsa,
-          { { R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default" audioInputDeviceName=""
-                              audioDeviceRate="44100.0" audioDeviceBufferSize="512"/>)", alsa } },
+          { { alsaDefault, alsa } },
           alsa },
     };
 
