@@ -17,8 +17,7 @@ float snapDisplayScale (float scale) noexcept;
 /** The program's one settings file, "Zelvane.settings" beside the user preset folder (on Linux
     ~/.config/Zelvane/). Every writer in the process goes through the same object: the editor (its
     display scale and tooltips), the preset browser (its favourites) and the standalone frame (its
-    device set-up, window position and saved state), which each see it as a juce::PropertiesFile
-    or juce::PropertySet. Hold it through a juce::SharedResourcePointer<SettingsStore>, so that
+    device set-up, window position and saved state, seeing it as a juce::PropertySet). Hold it through a juce::SharedResourcePointer<SettingsStore>, so that
     whoever comes first creates it and the last holder to go saves and deletes it.
 
     Other processes (a plug-in host and the standalone program at once) write the same file. So a
