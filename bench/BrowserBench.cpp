@@ -15,10 +15,8 @@ struct BrowserPage
 {
     BrowserPage()
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        settings = std::make_unique<juce::PropertiesFile> (
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvane-bench.settings"), options);
+        settings = std::make_unique<zelvane::ui::SettingsStore> (
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvane-bench.settings"));
         view = std::make_unique<BrowseView> (processor, catalogue, *settings);
         view->setBounds (0, 0, 1284, 900);
     }
@@ -28,7 +26,7 @@ struct BrowserPage
     juce::ScopedJuceInitialiser_GUI framework;
     ZelvaneAudioProcessor processor;
     zelvane::presets::Catalogue catalogue = zelvane::presets::Catalogue::loadEmbeddedManifest();
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<zelvane::ui::SettingsStore> settings;
     std::unique_ptr<BrowseView> view;
 };
 

@@ -40,12 +40,33 @@ bool areEquivalent (const juce::XmlElement* a, const juce::XmlElement* b)
 {
     return a == nullptr ? b == nullptr : b != nullptr && a->isEquivalentTo (b, true);
 }
+
+void addMidiInputsOf (const juce::XmlElement* setup, juce::Array<juce::MidiDeviceInfo>& inputs)
+{
+    if (setup != nullptr)
+        for (auto* entry : setup->getChildWithTagNameIterator ("MIDIINPUT"))
+            inputs.addIfNotAlreadyThere ({ entry->getStringAttribute ("name"), entry->getStringAttribute ("identifier") });
+}
+
+/** The audio device's attributes as the framework's device manager writes them. */
+void describeAudioDevice (juce::XmlElement& setup, juce::AudioIODevice& device, const juce::AudioDeviceManager::AudioDeviceSetup& current)
+{
+    setup.setAttribute ("audioDeviceRate", device.getCurrentSampleRate());
+    setup.setAttribute ("audioDeviceBufferSize", device.getCurrentBufferSizeSamples());
+
+    if (! current.useDefaultInputChannels)
+        setup.setAttribute ("audioDeviceInChans", current.inputChannels.toString (2));
+
+    if (! current.useDefaultOutputChannels)
+        setup.setAttribute ("audioDeviceOutChans", current.outputChannels.toString (2));
+}
 } // namespace
 
 DeviceSetupKeeper::DeviceSetupKeeper (juce::AudioDeviceManager& deviceManager, std::unique_ptr<juce::XmlElement> savedSetup)
     : manager (deviceManager),
       saved (std::move (savedSetup)),
-      lastSeen (manager.createStateXml())
+      lastRecord (manager.createStateXml()),
+      lastDevices (describeDevices (lastRecord.get()))
 {
     manager.addChangeListener (this);
 }
@@ -57,14 +78,25 @@ DeviceSetupKeeper::~DeviceSetupKeeper()
 
 void DeviceSetupKeeper::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // The manager also reports devices that come and go; only a set-up that changed while the
-    // user had the window open is the user's.
-    auto current = manager.createStateXml();
+    // The manager also reports devices that come, go and reopen, without touching its record.
+    auto record = manager.createStateXml();
+    auto devices = describeDevices (record.get(), lastDevices.get());
 
-    if (! areEquivalent (current.get(), lastSeen.get()) && audioSettingsWindowIsOpen() && current != nullptr)
-        chosenByUser = std::make_unique<juce::XmlElement> (*current);
+    if (record != nullptr && ! areEquivalent (record.get(), lastRecord.get()) && audioSettingsWindowIsOpen())
+    {
+        // The record also lists saved MIDI inputs that are absent, which the window cannot show:
+        // the inputs the user can have turned on or off are the enabled ones.
+        juce::XmlElement after (*record);
+        after.deleteAllChildElementsWithTagName ("MIDIINPUT");
 
-    lastSeen = std::move (current);
+        for (auto* entry : devices->getChildWithTagNameIterator ("MIDIINPUT"))
+            after.addChildElement (new juce::XmlElement (*entry));
+
+        addUserChange (chosenByUser, *lastDevices, after);
+    }
+
+    lastRecord = std::move (record);
+    lastDevices = std::move (devices);
 }
 
 std::unique_ptr<juce::XmlElement> DeviceSetupKeeper::setupToSave() const
@@ -74,44 +106,62 @@ std::unique_ptr<juce::XmlElement> DeviceSetupKeeper::setupToSave() const
     // errors).
     juce::Array<juce::MidiDeviceInfo> midiInputsPresent;
 
-    if (namesMidiInputs (saved.get()) || namesMidiInputs (chosenByUser.get()) || namesMidiInputs (lastSeen.get()))
+    if (namesMidiInputs (saved.get()) || ! chosenByUser.midiInputs.empty() || namesMidiInputs (lastDevices.get()))
         midiInputsPresent = juce::MidiInput::getAvailableDevices();
 
     const auto opened = describeOpenDevices (midiInputsPresent);
-    return deviceSetupToSave (saved.get(), midiInputsPresent, opened.get(), chosenByUser.get());
+    return deviceSetupToSave (saved.get(), opened.get(), chosenByUser);
+}
+
+std::unique_ptr<juce::XmlElement> DeviceSetupKeeper::describeDevices (const juce::XmlElement* record,
+                                                                      const juce::XmlElement* previous) const
+{
+    // Whether or not a device is open, and one that stopped as it is (0 Hz when its JACK server
+    // died): the form the manager writes its record in.
+    auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    const auto current = manager.getAudioDeviceSetup();
+    setup->setAttribute ("deviceType", manager.getCurrentAudioDeviceType());
+    setup->setAttribute ("audioOutputDeviceName", current.outputDeviceName);
+    setup->setAttribute ("audioInputDeviceName", current.inputDeviceName);
+
+    if (auto* device = manager.getCurrentAudioDevice())
+        describeAudioDevice (*setup, *device, current);
+
+    juce::Array<juce::MidiDeviceInfo> candidates;
+    addMidiInputsOf (record, candidates);
+    addMidiInputsOf (previous, candidates);
+    addEnabledMidiInputs (*setup, candidates);
+    return setup;
 }
 
 std::unique_ptr<juce::XmlElement> DeviceSetupKeeper::describeOpenDevices (const juce::Array<juce::MidiDeviceInfo>& midiInputsPresent) const
 {
-    // The attributes the framework's device manager writes for its devices.
     auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
 
-    if (auto* device = manager.getCurrentAudioDevice())
+    // A device whose JACK server died stays the current one, closed.
+    if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && device->isOpen())
     {
         const auto current = manager.getAudioDeviceSetup();
         setup->setAttribute ("deviceType", device->getTypeName());
         setup->setAttribute ("audioOutputDeviceName", current.outputDeviceName);
         setup->setAttribute ("audioInputDeviceName", current.inputDeviceName);
-        setup->setAttribute ("audioDeviceRate", device->getCurrentSampleRate());
-        setup->setAttribute ("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
-
-        if (! current.useDefaultInputChannels)
-            setup->setAttribute ("audioDeviceInChans", current.inputChannels.toString (2));
-
-        if (! current.useDefaultOutputChannels)
-            setup->setAttribute ("audioDeviceOutChans", current.outputChannels.toString (2));
+        describeAudioDevice (*setup, *device, current);
     }
 
-    for (const auto& input : midiInputsPresent)
+    addEnabledMidiInputs (*setup, midiInputsPresent);
+    return setup;
+}
+
+void DeviceSetupKeeper::addEnabledMidiInputs (juce::XmlElement& setup, const juce::Array<juce::MidiDeviceInfo>& candidates) const
+{
+    for (const auto& input : candidates)
     {
-        if (manager.isMidiInputDeviceEnabled (input.identifier))
+        if (manager.isMidiInputDeviceEnabled (input.identifier) && setup.getChildByAttribute ("identifier", input.identifier) == nullptr)
         {
-            auto* entry = setup->createNewChildElement ("MIDIINPUT");
+            auto* entry = setup.createNewChildElement ("MIDIINPUT");
             entry->setAttribute ("name", input.name);
             entry->setAttribute ("identifier", input.identifier);
         }
     }
-
-    return setup;
 }
 } // namespace zelvane::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DeviceSetupRule.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <memory>
@@ -7,9 +9,14 @@
 namespace zelvane::ui
 {
 /** Gathers, for the standalone program, what deviceSetupToSave needs: the device set-up saved
-    before the devices opened, the MIDI inputs present and the devices open at the end, and the
-    user's choices in the framework's audio settings window (a change of the device manager's
-    set-up while a window holding a juce::AudioDeviceSelectorComponent is open).
+    before the devices opened, the devices open at the end, and what the user changed in the
+    framework's audio settings window.
+
+    A change is the user's when the device manager rewrote its own record of the set-up (which
+    it does for a choice made through juce::AudioDeviceSelectorComponent) while a window holding
+    such a selector is open. What the user changed is what differs between the devices as they
+    were at the change before and that record: the devices coming, going or reopening on their
+    own are not the user's.
 
     Create it once the devices have opened, and delete it before the device manager. Message
     thread. */
@@ -25,12 +32,18 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** The devices now, in the form the manager records a choice in. */
+    std::unique_ptr<juce::XmlElement> describeDevices (const juce::XmlElement* record,
+                                                       const juce::XmlElement* previous = nullptr) const;
     std::unique_ptr<juce::XmlElement> describeOpenDevices (const juce::Array<juce::MidiDeviceInfo>& midiInputsPresent) const;
+    void addEnabledMidiInputs (juce::XmlElement& setup, const juce::Array<juce::MidiDeviceInfo>& candidates) const;
 
     juce::AudioDeviceManager& manager;
     std::unique_ptr<juce::XmlElement> saved;
-    std::unique_ptr<juce::XmlElement> lastSeen;       // the manager's set-up at the last change
-    std::unique_ptr<juce::XmlElement> chosenByUser;
+    std::unique_ptr<juce::XmlElement> lastRecord;    // the manager's own record at the last change
+    std::unique_ptr<juce::XmlElement> lastDevices;   // the devices at the last change
+    DeviceSetupChoices chosenByUser;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceSetupKeeper)
 };

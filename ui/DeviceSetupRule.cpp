@@ -1,7 +1,5 @@
 #include "ui/DeviceSetupRule.h"
 
-#include <algorithm>
-
 namespace zelvane::ui
 {
 namespace
@@ -13,6 +11,9 @@ constexpr const char* audioAttributes[] = { "deviceType", "audioDeviceName",
                                             "audioDeviceRate", "audioDeviceBufferSize",
                                             "audioDeviceInChans", "audioDeviceOutChans" };
 constexpr const char* midiInputTag = "MIDIINPUT";
+constexpr const char* rateAttribute = "audioDeviceRate";
+constexpr const char* blockSizeAttribute = "audioDeviceBufferSize";
+constexpr const char* channelAttributes[] = { "audioDeviceInChans", "audioDeviceOutChans" };
 
 struct AudioDevice
 {
@@ -73,63 +74,137 @@ void storeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
     entry->setAttribute ("identifier", input.identifier);
 }
 
-void copyAudioAttributes (const juce::XmlElement& from, juce::XmlElement& to)
+bool hasMidiInput (const juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
 {
+    for (auto* entry : setup.getChildWithTagNameIterator (midiInputTag))
+        if (isSameMidiInput (midiInputOf (*entry), input))
+            return true;
+
+    return false;
+}
+
+void removeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
+{
+    while (auto* entry = findMidiInput (setup, input))
+        setup.removeChildElement (entry, true);
+}
+
+/** A rate or block size the device really runs at: a device without its server reports 0. */
+bool isRunningValue (const juce::XmlElement& setup, const char* attribute)
+{
+    return setup.getDoubleAttribute (attribute) > 0.0;
+}
+
+bool differsIn (const juce::XmlElement& a, const juce::XmlElement& b, const char* attribute)
+{
+    return a.hasAttribute (attribute) != b.hasAttribute (attribute)
+        || a.getStringAttribute (attribute) != b.getStringAttribute (attribute);
+}
+
+/** The device's attributes into the set-up, in place of its own. A rate or block size that is
+    not above 0 is not taken: the set-up keeps its own when it names the same device, or has none. */
+void setAudioDevice (juce::XmlElement& setup, const juce::XmlElement& device)
+{
+    const auto keepsDevice = isSameDevice (audioDeviceOf (setup), audioDeviceOf (device));
+    const juce::XmlElement previous (setup);
+
     for (const auto* name : audioAttributes)
     {
-        to.removeAttribute (name);
+        setup.removeAttribute (name);
 
-        if (from.hasAttribute (name))
-            to.setAttribute (name, from.getStringAttribute (name));
+        if (device.hasAttribute (name))
+            setup.setAttribute (name, device.getStringAttribute (name));
     }
+
+    for (const auto* name : { rateAttribute, blockSizeAttribute })
+    {
+        if (isRunningValue (device, name))
+            continue;
+
+        setup.removeAttribute (name);
+
+        if (keepsDevice && isRunningValue (previous, name))
+            setup.setAttribute (name, previous.getStringAttribute (name));
+    }
+}
+
+void setMidiInputChoice (DeviceSetupChoices& choices, const juce::MidiDeviceInfo& input, bool on)
+{
+    for (auto& [chosen, state] : choices.midiInputs)
+    {
+        if (isSameMidiInput (chosen, input))
+        {
+            chosen = input;
+            state = on;
+            return;
+        }
+    }
+
+    choices.midiInputs.emplace_back (input, on);
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> deviceSetupToSave (const juce::XmlElement* saved,
-                                                     const juce::Array<juce::MidiDeviceInfo>& midiInputsPresent,
-                                                     const juce::XmlElement* opened,
-                                                     const juce::XmlElement* chosenByUser)
+void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before, const juce::XmlElement& after)
 {
-    if (chosenByUser != nullptr)
-    {
-        auto result = std::make_unique<juce::XmlElement> (*chosenByUser);
+    const auto deviceBefore = audioDeviceOf (before);
+    const auto deviceAfter = audioDeviceOf (after);
+    auto audioChanged = deviceBefore.type != deviceAfter.type
+                     || deviceBefore.output != deviceAfter.output
+                     || deviceBefore.input != deviceAfter.input;
 
-        if (saved != nullptr)
-        {
-            for (auto* entry : saved->getChildWithTagNameIterator (midiInputTag))
-            {
-                const auto input = midiInputOf (*entry);
-                const auto isPresent = std::any_of (midiInputsPresent.begin(), midiInputsPresent.end(),
-                                                    [&input] (const auto& present) { return isSameMidiInput (input, present); });
+    for (const auto* name : channelAttributes)
+        audioChanged = audioChanged || differsIn (before, after, name);
 
-                if (! isPresent && findMidiInput (*result, input) == nullptr)
-                    storeMidiInput (*result, input);
-            }
-        }
+    for (const auto* name : { rateAttribute, blockSizeAttribute })
+        audioChanged = audioChanged || (isRunningValue (after, name) && differsIn (before, after, name));
 
-        return result;
-    }
+    if (audioChanged)
+        choices.audioDevice = std::make_unique<juce::XmlElement> (after);
 
-    if (saved == nullptr)
-    {
-        if (opened != nullptr && (audioDeviceOf (*opened).isNamed() || opened->getChildByName (midiInputTag) != nullptr))
-            return std::make_unique<juce::XmlElement> (*opened);
+    for (auto* entry : after.getChildWithTagNameIterator (midiInputTag))
+        if (! hasMidiInput (before, midiInputOf (*entry)))
+            setMidiInputChoice (choices, midiInputOf (*entry), true);
 
-        return nullptr;
-    }
+    for (auto* entry : before.getChildWithTagNameIterator (midiInputTag))
+        if (! hasMidiInput (after, midiInputOf (*entry)))
+            setMidiInputChoice (choices, midiInputOf (*entry), false);
+}
 
-    auto result = std::make_unique<juce::XmlElement> (*saved);
+std::unique_ptr<juce::XmlElement> deviceSetupToSave (const juce::XmlElement* saved,
+                                                     const juce::XmlElement* opened,
+                                                     const DeviceSetupChoices& chosenByUser)
+{
+    auto result = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+
+    if (saved != nullptr)
+        *result = *saved;
+    else if (opened != nullptr)
+        setAudioDevice (*result, *opened); // a first start keeps what opened
+
+    if (chosenByUser.audioDevice != nullptr)
+        setAudioDevice (*result, *chosenByUser.audioDevice);
 
     if (opened != nullptr)
     {
         const auto openedDevice = audioDeviceOf (*opened);
 
-        if (openedDevice.isNamed() && isSameDevice (audioDeviceOf (*saved), openedDevice))
-            copyAudioAttributes (*opened, *result);
+        if (openedDevice.isNamed() && isSameDevice (audioDeviceOf (*result), openedDevice))
+            setAudioDevice (*result, *opened);
 
         for (auto* entry : opened->getChildWithTagNameIterator (midiInputTag))
             storeMidiInput (*result, midiInputOf (*entry));
     }
+
+    for (const auto& [input, on] : chosenByUser.midiInputs)
+    {
+        if (on)
+            storeMidiInput (*result, input);
+        else
+            removeMidiInput (*result, input);
+    }
+
+    if (saved == nullptr && ! audioDeviceOf (*result).isNamed() && result->getChildByName (midiInputTag) == nullptr)
+        return nullptr;
 
     return result;
 }

@@ -88,6 +88,36 @@ bool SettingsStore::hasLocalChanges()
     return false;
 }
 
+juce::StringPairArray SettingsStore::readFile (bool& readOk) const
+{
+    auto readOnly = getOptions();
+    readOnly.doNotSave = true;
+    juce::PropertiesFile reader (getFile(), readOnly);
+    readOk = reader.isValidFile();
+    return reader.getAllProperties();
+}
+
+juce::StringPairArray SettingsStore::withLocalChangesOver (juce::StringPairArray fileKeys)
+{
+    const auto& values = getAllProperties();
+    const auto& keys = values.getAllKeys();
+
+    for (int index = 0; index < keys.size(); ++index)
+    {
+        const auto& key = keys[index];
+        const auto& value = values.getAllValues()[index];
+
+        if (! lastSynced.containsKey (key) || lastSynced[key] != value)
+            fileKeys.set (key, value);
+    }
+
+    for (const auto& key : lastSynced.getAllKeys())
+        if (! values.containsKey (key))
+            fileKeys.remove (juce::StringRef (key));
+
+    return fileKeys;
+}
+
 bool SettingsStore::save()
 {
     const juce::ScopedLock scopedLock (getLock());
@@ -99,33 +129,33 @@ bool SettingsStore::save()
         return true;
     }
 
-    // What is on disk now, another process's keys included.
-    auto readOnly = getOptions();
-    readOnly.doNotSave = true;
-    auto merged = juce::PropertiesFile (getFile(), readOnly).getAllProperties();
-
-    auto& values = getAllProperties();
-    const auto& keys = values.getAllKeys();
-
-    for (int index = 0; index < keys.size(); ++index)
-    {
-        const auto& key = keys[index];
-        const auto& value = values.getAllValues()[index];
-
-        if (! lastSynced.containsKey (key) || lastSynced[key] != value)
-            merged.set (key, value);
-    }
-
-    for (const auto& key : lastSynced.getAllKeys())
-        if (! values.containsKey (key))
-            merged.remove (juce::StringRef (key));
-
-    values = merged;
+    // What is on disk now, another process's keys included; a damaged file counts as empty and
+    // is replaced.
+    bool readOk = false;
+    auto merged = withLocalChangesOver (readFile (readOk));
+    getAllProperties() = merged;
 
     if (! juce::PropertiesFile::save())
         return false;
 
     lastSynced = merged;
+    return true;
+}
+
+bool SettingsStore::reload()
+{
+    const juce::ScopedLock scopedLock (getLock());
+
+    // A file that exists but cannot be read tells nothing of what others stored: keep what is here.
+    bool readOk = false;
+    auto fileKeys = readFile (readOk);
+
+    if (! readOk)
+        return false;
+
+    getAllProperties() = withLocalChangesOver (fileKeys);
+    lastSynced = fileKeys;
+    setNeedsToBeSaved (hasLocalChanges());
     return true;
 }
 

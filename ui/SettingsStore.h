@@ -17,8 +17,7 @@ float snapDisplayScale (float scale) noexcept;
 /** The program's one settings file, "Zelvane.settings" beside the user preset folder (on Linux
     ~/.config/Zelvane/). Every writer in the process goes through the same object: the editor (its
     display scale and tooltips), the preset browser (its favourites) and the standalone frame (its
-    device set-up, window position and saved state), which each see it as a juce::PropertiesFile
-    or juce::PropertySet. Hold it through a juce::SharedResourcePointer<SettingsStore>, so that
+    device set-up, window position and saved state, seeing it as a juce::PropertySet). Hold it through a juce::SharedResourcePointer<SettingsStore>, so that
     whoever comes first creates it and the last holder to go saves and deletes it.
 
     Other processes (a plug-in host and the standalone program at once) write the same file. So a
@@ -27,8 +26,11 @@ float snapDisplayScale (float scale) noexcept;
     result and keeps it. Keys that another process stored survive, and appear here too.
 
     Changes are saved 3 s after the last one, at once by save() and the editor's setters, and when
-    the object is deleted. Writers never call the framework's own save()/saveIfNeeded() on it:
-    those would write this process's values without the merge.
+    the object is deleted. Writers never call the framework's own save(), saveIfNeeded() or
+    reload() on it (through a juce::PropertiesFile reference): the first two would write this
+    process's values without the merge, and the framework's reload would leave this object's
+    record of the file behind, so that its next save took every key read back as a change made
+    here. The reload() and save() of this class are the ones to use.
 
     Message thread. */
 class SettingsStore final : public juce::PropertiesFile
@@ -54,6 +56,12 @@ public:
         needed saving or the write succeeded. */
     bool save();
 
+    /** Reads the file again: keys another process saved since the last read or save take their
+        values from the file (or go, when it removed them), changes made here and not yet saved
+        stay, and the file as read becomes what the next save compares against. True when the
+        file was read or does not exist. */
+    bool reload();
+
     /** "displayScale", snapped to displayScales; 1 when absent or unreadable. */
     float getDisplayScale() const;
 
@@ -73,6 +81,8 @@ public:
 private:
     void propertyChanged() override;
     bool hasLocalChanges();
+    juce::StringPairArray readFile (bool& readOk) const;
+    juce::StringPairArray withLocalChangesOver (juce::StringPairArray fileKeys);
 
     // The values as last read from or written to the file: what changed here is what differs.
     juce::StringPairArray lastSynced;

@@ -246,9 +246,8 @@ saved=$(read_settings filterState)
 [ "$saved" = "$expected" ] || fail "after the display was lost the next start has $saved, not $expected (before: $before)"
 echo "the display lost: the next start has $expected"
 
-# With a JACK server running (a private one on a dummy driver, when JACK is installed), the saved
-# JACK set-up is used: the program's two outputs appear and are connected to the playback ports.
-if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+# Starts this run's private JACK server on the dummy driver at 48 kHz and 256; sets jack_pid.
+start_jack_server() {
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$home/jackd.log" 2>&1 &
     jack_pid=$!
     for _ in $(seq 1 50); do
@@ -256,6 +255,12 @@ if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
         sleep 0.1
     done
     jack_lsp > /dev/null 2>&1 || fail "the JACK server did not start: $(cat "$home/jackd.log")"
+}
+
+# With a JACK server running (a private one on a dummy driver, when JACK is installed), the saved
+# JACK set-up is used: the program's two outputs appear and are connected to the playback ports.
+if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+    start_jack_server
 
     start_program
     ports=$(jack_lsp -c 2>/dev/null)
@@ -270,4 +275,32 @@ if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
     echo "the standalone program played through JACK"
 else
     echo "JACK is not installed: the check with a running JACK server is skipped"
+fi
+
+# The JACK server ends while the program plays through it: the device it had open reports 0 Hz
+# and 0 samples from then on, and the saved 48 kHz and 256 must stay.
+jack_dies_during_the_run() {
+    start_jack_server
+
+    start_program
+    for _ in $(seq 1 50); do
+        jack_lsp 2>/dev/null | grep -q -x 'Zelvane:out_1' && break
+        sleep 0.1
+    done
+    jack_lsp 2>/dev/null | grep -q -x 'Zelvane:out_1' || fail "Zelvane's outputs did not appear in JACK: $(jack_lsp 2>&1)"
+    stop "$jack_pid" TERM
+    jack_pid=""
+    # The client hears of the server's end on a thread of the JACK library; a moment for it (were
+    # it later, the saved set-up would simply not be tested against the dead device).
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the program ended when the JACK server did"
+    end_program INT
+    [ "$status" -eq 0 ] || fail "exit status $status after SIGINT"
+    setup=$(read_settings audioSetup)
+    [ "$setup" = "JACK system 48000 256" ] || fail "after the JACK server ended during the run the saved devices are: $setup"
+    echo "the JACK server ended during the run: the saved set-up stays"
+}
+
+if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
+    jack_dies_during_the_run
 fi

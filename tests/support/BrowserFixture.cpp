@@ -16,12 +16,9 @@ juce::File freshBrowserSettingsFile()
     return file;
 }
 
-std::unique_ptr<juce::PropertiesFile> openBrowserSettings (const juce::File& file)
+std::unique_ptr<ui::SettingsStore> openBrowserSettings (const juce::File& file)
 {
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = 3000;
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    return std::make_unique<ui::SettingsStore> (file);
 }
 
 BrowserFixture::BrowserFixture (presets::Catalogue cat, juce::File file)

@@ -14,7 +14,7 @@ namespace zelvane::test
 juce::File freshBrowserSettingsFile();
 
 /** The settings store over a file, as the editor opens it. */
-std::unique_ptr<juce::PropertiesFile> openBrowserSettings (const juce::File& file);
+std::unique_ptr<ui::SettingsStore> openBrowserSettings (const juce::File& file);
 
 /** The browser page at the editor's size over a catalogue, with its callbacks recorded in
     events ("loaded <file name>", "close"). Message thread. */
@@ -44,7 +44,7 @@ struct BrowserFixture
     ZelvaneAudioProcessor processor;
     presets::Catalogue catalogue;
     juce::File settingsFile;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<ui::SettingsStore> settings;
     ui::LookAndFeel lookAndFeel;
     std::unique_ptr<ui::views::BrowseView> view;
     std::vector<juce::String> events;

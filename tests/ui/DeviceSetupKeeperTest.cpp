@@ -11,8 +11,10 @@
 namespace
 {
 using zelvane::test::pumpMessagesFor;
+using zelvane::test::pumpMessagesUntil;
 
-/** A device type without devices, so that the manager neither scans nor opens the machine's. */
+/** A device type without devices, so that the manager neither scans nor opens the machine's:
+    the JACK server down. */
 class NoDevices final : public juce::AudioIODeviceType
 {
 public:
@@ -24,6 +26,166 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
 };
+
+/** The sound server behind the stand-in devices: the rate it forces on them (0 lets a device
+    open at the rate asked for) and the device open on it. */
+struct StandInServer
+{
+    double rate = 0.0;
+    juce::AudioIODevice* device = nullptr;
+};
+
+/** A device with a separate output ("Speakers" or "Headphones") and input ("Microphone") that
+    opens at once and runs without a thread. */
+class StandInDevice final : public juce::AudioIODevice
+{
+public:
+    StandInDevice (const juce::String& outputName, const juce::String& deviceTypeName, StandInServer& serverToUse)
+        : juce::AudioIODevice (outputName, deviceTypeName), server (serverToUse)
+    {
+        server.device = this;
+    }
+
+    ~StandInDevice() override
+    {
+        close();
+
+        if (server.device == this)
+            server.device = nullptr;
+    }
+
+    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in 1" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0, 48000.0, 96000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 128, 256, 512 }; }
+    int getDefaultBufferSize() override { return 512; }
+
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int blockSize) override
+    {
+        sampleRate = server.rate > 0.0 ? server.rate : rate;
+        bufferSize = blockSize > 0 ? blockSize : getDefaultBufferSize();
+        activeInputs = inputs;
+        activeOutputs = outputs;
+        opened = true;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (opened && newCallback != nullptr && newCallback != callback)
+        {
+            newCallback->audioDeviceAboutToStart (this);
+            callback = newCallback;
+        }
+    }
+
+    void stop() override
+    {
+        if (auto* stopped = std::exchange (callback, nullptr))
+            stopped->audioDeviceStopped();
+    }
+
+    /** The server gone, as a JACK client sees it: the device closes and reports 0 Hz and 0
+        samples, but stays the manager's current device. */
+    void serverDied()
+    {
+        sampleRate = 0.0;
+        bufferSize = 0;
+        close();
+    }
+
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return bufferSize; }
+    double getCurrentSampleRate() override { return sampleRate; }
+    int getCurrentBitDepth() override { return 24; }
+    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    StandInServer& server;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    double sampleRate = 0.0;
+    int bufferSize = 0;
+    juce::BigInteger activeInputs, activeOutputs;
+    bool opened = false;
+};
+
+class StandInDevices final : public juce::AudioIODeviceType
+{
+public:
+    StandInDevices (const juce::String& deviceTypeName, StandInServer& serverToUse)
+        : juce::AudioIODeviceType (deviceTypeName), server (serverToUse) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override { return wantInputNames ? inputs : outputs; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device == nullptr ? -1 : (asInput ? inputs : outputs).indexOf (device->getName());
+    }
+
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String& inputName) override
+    {
+        return new StandInDevice (outputName.isNotEmpty() ? outputName : inputName, getTypeName(), server);
+    }
+
+private:
+    StandInServer& server;
+    const juce::StringArray outputs { "Speakers", "Headphones" }, inputs { "Microphone" };
+};
+
+/** Counts the manager's change messages, which reach the keeper in the same dispatch. */
+struct ChangeMessages final : juce::ChangeListener
+{
+    explicit ChangeMessages (juce::AudioDeviceManager& managerToWatch) : manager (managerToWatch) { manager.addChangeListener (this); }
+    ~ChangeMessages() override { manager.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    /** Waits for the change message of whatever was done since the last call. */
+    void waitForOne()
+    {
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return count > seen; }, 5000)) << "no change message";
+        seen = count;
+    }
+
+    juce::AudioDeviceManager& manager;
+    int count = 0, seen = 0;
+};
+
+/** The audio settings window as the standalone frame shows it. */
+struct AudioSettingsWindow
+{
+    explicit AudioSettingsWindow (juce::AudioDeviceManager& manager)
+        : selector (manager, 0, 1, 0, 2, true, false, true, false)
+    {
+        window.setContentNonOwned (&selector, false);
+        window.setBounds (0, 0, 500, 400);
+        window.setVisible (true);
+    }
+
+    ~AudioSettingsWindow() { window.clearContentComponent(); }
+
+    juce::AudioDeviceSelectorComponent selector;
+    juce::DocumentWindow window { "Audio/MIDI Settings", juce::Colours::black, 0 };
+};
+
+juce::String describe (const std::unique_ptr<juce::XmlElement>& xml)
+{
+    return xml == nullptr ? juce::String ("nothing") : xml->toString (juce::XmlElement::TextFormat().withoutHeader());
+}
 
 constexpr const char* savedJackWithKeyboard =
     R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
@@ -38,9 +200,10 @@ constexpr const char* otherDevice =
 // The manager takes the set-up as its own (what it would store), whether or not it opens.
 void setManagerSetup (juce::AudioDeviceManager& manager, const char* setup)
 {
+    ChangeMessages changes (manager);
     manager.initialise (0, 2, juce::parseXML (setup).get(), false);
     manager.sendChangeMessage();
-    pumpMessagesFor (100);
+    changes.waitForOne();
 }
 
 bool isEquivalent (const std::unique_ptr<juce::XmlElement>& xml, const char* expected)
@@ -82,5 +245,127 @@ TEST (DeviceSetupKeeper, TakesTheUsersChoiceOnlyFromTheAudioSettingsWindow)
         << keeper.setupToSave()->toString();
 
     window.clearContentComponent();
+}
+
+/** The stored set-up's audio device, "<type> out <output> in <input> <rate> Hz <block size>". */
+juce::String deviceOf (const std::unique_ptr<juce::XmlElement>& setup)
+{
+    if (setup == nullptr)
+        return "nothing";
+
+    return setup->getStringAttribute ("deviceType") + " out " + setup->getStringAttribute ("audioOutputDeviceName")
+         + " in " + setup->getStringAttribute ("audioInputDeviceName")
+         + " " + juce::String (setup->getDoubleAttribute ("audioDeviceRate")) + " Hz "
+         + setup->getStringAttribute ("audioDeviceBufferSize", "-");
+}
+
+TEST (DeviceSetupKeeper, StoresTheDeviceTheRightWayRoundAtTheRateItRunsAt)
+{
+    StandInServer server;
+    server.rate = 48000.0;
+    std::unique_ptr<juce::XmlElement> stored;
+
+    {
+        // A first start on the default device, whose output and input have different names.
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
+        ASSERT_EQ (manager.initialise (1, 2, nullptr, true), "");
+        zelvane::ui::DeviceSetupKeeper keeper (manager, nullptr);
+
+        stored = keeper.setupToSave();
+        EXPECT_EQ (deviceOf (stored), "ALSA out Speakers in Microphone 48000 Hz 512") << describe (stored);
+    }
+
+    {
+        // The next start, on a server restarted at 44.1 kHz; during the run it restarts at 96 kHz
+        // and the device reopens.
+        server.rate = 44100.0;
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
+        ASSERT_EQ (manager.initialise (1, 2, stored.get(), true), "");
+        zelvane::ui::DeviceSetupKeeper keeper (manager, std::make_unique<juce::XmlElement> (*stored));
+        EXPECT_EQ (deviceOf (keeper.setupToSave()), "ALSA out Speakers in Microphone 44100 Hz 512");
+
+        server.rate = 96000.0;
+        manager.closeAudioDevice();
+        manager.restartLastAudioDevice();
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (deviceOf (keeper.setupToSave()), "ALSA out Speakers in Microphone 96000 Hz 512");
+    }
+}
+
+TEST (DeviceSetupKeeper, KeepsTheSavedRateAndBlockSizeWhenTheJackServerDiesDuringTheRun)
+{
+    constexpr const char* saved =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="Speakers" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
+    StandInServer server;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("JACK", server));
+    ChangeMessages changes (manager);
+    ASSERT_EQ (manager.initialise (0, 2, juce::parseXML (saved).get(), true), "");
+    changes.waitForOne();
+    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (saved));
+    ASSERT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+
+    dynamic_cast<StandInDevice&> (*server.device).serverDied();
+    changes.waitForOne();
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getCurrentSampleRate(), 0.0);
+    EXPECT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+
+    // Then a MIDI input ticked in the window, one that does not open: the manager rewrites its
+    // record from the dead device, at 0 Hz and 0 samples.
+    AudioSettingsWindow window (manager);
+    manager.setMidiInputDeviceEnabled ("20-0", true);
+    changes.waitForOne();
+    ASSERT_EQ (manager.createStateXml()->getDoubleAttribute ("audioDeviceRate", -1.0), 0.0);
+    EXPECT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+}
+
+TEST (DeviceSetupKeeper, AChangeInTheWindowDuringAStartWithoutJackStoresOnlyWhatTheUserChanged)
+{
+    StandInServer server;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<NoDevices>());
+    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
+    ChangeMessages changes (manager);
+    manager.initialise (0, 2, juce::parseXML (savedJackWithKeyboard).get(), true);
+    changes.waitForOne();
+    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (savedJackWithKeyboard));
+    AudioSettingsWindow window (manager);
+
+    // A MIDI input ticked that does not open: the manager rewrites its record from the
+    // fallback it opened, but the user changed no audio device.
+    manager.setMidiInputDeviceEnabled ("20-0", true);
+    changes.waitForOne();
+    ASSERT_FALSE (isEquivalent (manager.createStateXml(), savedJackWithKeyboard)) << describe (manager.createStateXml());
+    EXPECT_TRUE (isEquivalent (keeper.setupToSave(), savedJackWithKeyboard)) << describe (keeper.setupToSave());
+
+    // The user chooses the headphones: stored, with the saved keyboard.
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = "Headphones";
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    changes.waitForOne();
+    const auto stored = keeper.setupToSave();
+    EXPECT_TRUE (deviceOf (stored).startsWith ("ALSA out Headphones in ")) << describe (stored);
+    EXPECT_NE (stored->getChildByAttribute ("identifier", "24-0"), nullptr) << describe (stored);
+}
+
+TEST (DeviceSetupKeeper, ABroadcastWithTheWindowOpenAndNothingChangedByTheUserKeepsTheSavedSetup)
+{
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<NoDevices>());
+    setManagerSetup (manager, savedJackWithKeyboard);
+    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (savedJackWithKeyboard));
+
+    // A change that was not the user's, while the window was closed.
+    setManagerSetup (manager, otherDevice);
+
+    // The window opens, and the manager reports a change (a device list that changed, say).
+    AudioSettingsWindow window (manager);
+    ChangeMessages changes (manager);
+    manager.sendChangeMessage();
+    changes.waitForOne();
+    EXPECT_TRUE (isEquivalent (keeper.setupToSave(), savedJackWithKeyboard)) << describe (keeper.setupToSave());
 }
 } // namespace

@@ -97,29 +97,42 @@ TEST (SettingsStore, WritersInTwoProcessesKeepEachOthersKeys)
     EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 1.5f);
 }
 
-TEST (SettingsStore, AWriterUsingTheFrameworksOwnSaveKeepsOtherKeysToo)
+TEST (SettingsStore, AReloadTakesOtherWritersKeysAndKeepsWhatIsNotSavedYet)
 {
     zelvane::test::TemporaryFolder folder;
     const auto file = folder / "Zelvane.settings";
-    SettingsStore editorHere (file);
+    SettingsStore here (file);
     SettingsStore otherProcess (file);
+    here.setValue ("lastStateFile", "/home/user/a.state");
+    ASSERT_TRUE (here.save());
+
     otherProcess.setDisplayScale (0.75f);
+    otherProcess.removeValue ("lastStateFile");
+    ASSERT_TRUE (otherProcess.save());
+    here.setValue ("windowX", 10); // the frame's, waiting for the deferred save
 
-    // A writer that sees only a juce::PropertiesFile: reload, set, save through the framework.
-    juce::PropertiesFile& asPropertiesFile = editorHere;
-    asPropertiesFile.reload();
-    asPropertiesFile.setValue ("fav_glass_cry.xml", true);
-    ASSERT_TRUE (asPropertiesFile.saveIfNeeded());
+    ASSERT_TRUE (here.reload());
+    EXPECT_EQ (here.getDisplayScale(), 0.75f);
+    EXPECT_FALSE (here.containsKey ("lastStateFile"));
+    EXPECT_EQ (here.getValue ("windowX"), "10");
+    EXPECT_TRUE (here.needsToBeSaved());
 
-    otherProcess.setShowTooltips (false);
-    editorHere.setValue ("windowX", 10);
-    ASSERT_TRUE (editorHere.save());
+    // What was read back is not a change made here: the other process's newer values win.
+    otherProcess.setDisplayScale (1.5f);
+    otherProcess.setValue ("lastStateFile", "/home/user/b.state");
+    ASSERT_TRUE (otherProcess.save());
+    ASSERT_TRUE (here.save());
 
-    const auto keys = onDisk (file);
-    EXPECT_EQ (keys["fav_glass_cry.xml"], "1");
-    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 0.75f);
-    EXPECT_EQ (keys[SettingsStore::showTooltipsKey], "0");
+    auto keys = onDisk (file);
+    EXPECT_EQ (keys[SettingsStore::displayScaleKey].getFloatValue(), 1.5f);
+    EXPECT_EQ (keys["lastStateFile"], "/home/user/b.state");
     EXPECT_EQ (keys["windowX"], "10");
+
+    // A file that cannot be read says nothing of what others stored: everything here stays.
+    file.replaceWithText ("\xff damaged");
+    EXPECT_FALSE (here.reload());
+    EXPECT_EQ (here.getDisplayScale(), 1.5f);
+    EXPECT_EQ (here.getValue ("windowX"), "10");
 }
 
 TEST (SettingsStore, PendingChangesAreSavedWhenTheLastHolderGoes)

@@ -24,7 +24,7 @@ const juce::String sortRecentText = juce::String::fromUTF8 ("SORT \xc2\xb7 RECEN
 
 //==============================================================================
 BrowseView::BrowseView (ZelvaneAudioProcessor& processor, const presets::Catalogue& catalogue,
-                        juce::PropertiesFile& settings)
+                        SettingsStore& settings)
 {
     setWantsKeyboardFocus (true);
     impl = std::make_unique<Impl> (*this, processor, catalogue, settings);
@@ -84,7 +84,7 @@ bool BrowseView::keyPressed (const juce::KeyPress& key)
 
 //==============================================================================
 BrowseView::Impl::Impl (BrowseView& ownerView, ZelvaneAudioProcessor& audioProcessor,
-                        const presets::Catalogue& factoryCatalogue, juce::PropertiesFile& settingsStore)
+                        const presets::Catalogue& factoryCatalogue, SettingsStore& settingsStore)
     : owner (ownerView),
       processor (audioProcessor),
       catalogue (factoryCatalogue),

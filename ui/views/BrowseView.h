@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presets/Catalogue.h"
+#include "ui/SettingsStore.h"
 
-#include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,7 +23,7 @@ public:
 
     /** The processor, the catalogue and the settings store (where favourites are kept) belong to
         the owner and must outlive the page. */
-    BrowseView (ZelvaneAudioProcessor& processor, const presets::Catalogue& catalogue, juce::PropertiesFile& settings);
+    BrowseView (ZelvaneAudioProcessor& processor, const presets::Catalogue& catalogue, SettingsStore& settings);
     ~BrowseView() override;
 
     /** Asks the owner to close the page: after a load, and on Escape. */

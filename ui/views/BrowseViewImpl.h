@@ -13,7 +13,7 @@ class BrowseView::Impl : public juce::Component
 {
 public:
     Impl (BrowseView& owner, ZelvaneAudioProcessor& processor, const presets::Catalogue& catalogue,
-          juce::PropertiesFile& settings);
+          SettingsStore& settings);
 
     /** Refills the list from the selected category, the search text and the sort order; selects
         the first row, clears the audition mark and scrolls to the top. */
@@ -54,7 +54,7 @@ public:
     juce::String searchText;
     bool sortAZ = true;
     const presets::Entry* shown = nullptr;
-    juce::PropertiesFile& settings;
+    SettingsStore& settings;
 
 private:
     juce::String categoryNameOf (const presets::Entry& entry) const;

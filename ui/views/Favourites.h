@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/Catalogue.h"
+#include "ui/SettingsStore.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -15,8 +16,8 @@ bool isFavourite (const juce::PropertySet& settings, const presets::Entry& entry
 
 /** Message thread: flips an entry's favourite mark in the store ("1" or "0") and saves the file
     at once; returns the mark now stored. The settings file has other writers (the editor, the
-    standalone frame, another instance of the program): keys they saved since this object last
-    read the file are read back in first, so the save never drops them and the flip starts from
-    the mark as last saved. */
-bool flipFavourite (juce::PropertiesFile& settings, const presets::Entry& entry);
+    standalone frame, another copy of the program): the store reads the file again first, so the
+    flip starts from the mark as last saved by anyone, and its merged save writes only what
+    changed here. */
+bool flipFavourite (SettingsStore& settings, const presets::Entry& entry);
 } // namespace zelvane::ui::views

@@ -444,7 +444,7 @@ TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
     const auto file = zelvane::test::freshBrowserSettingsFile();
     auto browserSettings = zelvane::test::openBrowserSettings (file);
     browserSettings->setValue ("showTooltips", true);
-    browserSettings->saveIfNeeded();
+    browserSettings->save();
 
     // Another writer (the standalone frame, or the editor of another instance) saves after this
     // object read the file.
@@ -452,7 +452,7 @@ TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
         auto other = zelvane::test::openBrowserSettings (file);
         other->setValue ("filterState", "state-blob");
         other->setValue ("displayScale", 1.25);
-        other->saveIfNeeded();
+        other->save();
     }
 
     const auto catalogue = Catalogue::loadEmbeddedManifest();
@@ -470,7 +470,7 @@ TEST (Favourites, StoringKeepsKeysThatOtherWritersSaved)
     {
         auto other = zelvane::test::openBrowserSettings (file);
         other->setValue ("fav_init_clean.xml", false);
-        other->saveIfNeeded();
+        other->save();
     }
     EXPECT_TRUE (flipFavourite (*browserSettings, entry));
     EXPECT_EQ (zelvane::test::openBrowserSettings (file)->getValue ("fav_init_clean.xml"), "1");
