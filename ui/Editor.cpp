@@ -185,6 +185,10 @@ void Editor::setSizeHeldFromOutside (bool held)
         return;
 
     constrainer.snapsToScales = ! held;
+
+    // The resize corner would sit in the window's corner, away from the content, and the window
+    // manager would turn its sizes down anyway.
+    setResizable (true, ! held);
     resized();
     repaint();
 }

@@ -82,8 +82,8 @@ public:
 
     /** For a window whose size the window manager holds (maximised, full screen): while held,
         the editor takes whatever size it is given and shows its content at the largest display
-        scale that fits, centred, the rest in its own background, and a new scale chosen by key
-        or on the settings page changes nothing. Released, sizes snap to the scales again: the
+        scale that fits, centred, the rest in its own background, without its resize corner, and
+        a new scale chosen by key or on the settings page changes nothing. Released, sizes snap to the scales again: the
         caller then gives the editor a size to snap from. */
     void setSizeHeldFromOutside (bool held);
     bool isSizeHeldFromOutside() const noexcept { return ! constrainer.snapsToScales; }
