@@ -179,6 +179,17 @@ float Editor::largestScaleThatFits (int width, int height)
     return displayScales.front();
 }
 
+void Editor::holdSizeFromOutside (float scaleToKeep)
+{
+    settings->setDisplayScale (snapDisplayScale (scaleToKeep));
+    setSizeHeldFromOutside (true);
+}
+
+void Editor::releaseSizeHeldFromOutside()
+{
+    setSizeHeldFromOutside (false);
+}
+
 void Editor::setSizeHeldFromOutside (bool held)
 {
     if (held == isSizeHeldFromOutside())
@@ -377,7 +388,11 @@ void Editor::resized()
     if (! juce::approximatelyEqual (snapped, displayScale))
     {
         displayScale = snapped;
-        storeDisplayScale();
+
+        // A scale the window manager's size brought is not the user's choice to keep.
+        if (! isSizeHeldFromOutside())
+            storeDisplayScale();
+
         settingsPanel.setDisplayScale (displayScale);
     }
 

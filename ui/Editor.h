@@ -83,9 +83,15 @@ public:
     /** For a window whose size the window manager holds (maximised, full screen): while held,
         the editor takes whatever size it is given and shows its content at the largest display
         scale that fits, centred, the rest in its own background, without its resize corner, and
-        a new scale chosen by key or on the settings page changes nothing. Released, sizes snap to the scales again: the
-        caller then gives the editor a size to snap from. */
-    void setSizeHeldFromOutside (bool held);
+        a new scale chosen by key or on the settings page changes nothing. The settings keep
+        scaleToKeep, the scale of the window's size before, so that the program ended while held
+        opens at that. */
+    void holdSizeFromOutside (float scaleToKeep);
+
+    /** Ends holdSizeFromOutside: sizes snap to the scales again. The caller then gives the
+        editor a size to snap from. */
+    void releaseSizeHeldFromOutside();
+
     bool isSizeHeldFromOutside() const noexcept { return ! constrainer.snapsToScales; }
 
     /** Turns tooltips on or off and stores the choice. */
@@ -126,6 +132,7 @@ private:
     void storeDisplayScale();
     void wireCallbacks();
     void snapToScaleSoon();
+    void setSizeHeldFromOutside (bool held);
 
     ZelvaneAudioProcessor& audioProcessor;
     LookAndFeel lookAndFeel;

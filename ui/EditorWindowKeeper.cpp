@@ -18,6 +18,9 @@ constexpr int fitsAskedBeforeGivingIn = 2;
 EditorWindowKeeper::EditorWindowKeeper (juce::ResizableWindow& windowToKeep, std::function<Editor*()> editorFinder)
     : window (windowToKeep), findEditor (std::move (editorFinder))
 {
+    if (auto* editor = findEditor())
+        fittedScale = editor->getDisplayScale();
+
     keepFrameButtonsFromTakingKeys();
     window.addComponentListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -102,7 +105,12 @@ void EditorWindowKeeper::settleSize()
 
     if (held != editor->isSizeHeldFromOutside())
     {
-        editor->setSizeHeldFromOutside (held);
+        // The scale the window had when it last held the editor exactly: before the window
+        // manager's size came, the editor snapped to that size as to any other.
+        if (held)
+            editor->holdSizeFromOutside (fittedScale);
+        else
+            editor->releaseSizeHeldFromOutside();
 
         // The frame gives the editor its whole area again, to fill or to snap from.
         content->resized();
@@ -129,6 +137,7 @@ void EditorWindowKeeper::settleSize()
     {
         fitAskedFrom = {};
         fitsAsked = 0;
+        fittedScale = editor->getDisplayScale();
         return;
     }
 

@@ -62,6 +62,9 @@ private:
     juce::Rectangle<int> fitAskedFrom, fitAskedFor;
     int fitsAsked = 0;
 
+    // The editor's scale when the window last held it exactly.
+    float fittedScale = 1.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorWindowKeeper)
 };
 } // namespace zelvane::ui

@@ -99,6 +99,7 @@ protected:
     juce::DocumentWindow window { "Zelvane", juce::Colours::black, 0 };
     std::unique_ptr<zelvane::ui::EditorWindowKeeper> keeper;
     OutsideXClient outside;
+    juce::SharedResourcePointer<zelvane::ui::SettingsStore> settings;
 };
 } // namespace
 
@@ -175,6 +176,7 @@ TEST_F (EditorWindowSize, AMaximisedWindowShowsTheEditorCentredAtTheLargestScale
             << "the editor is " << editor.getBounds().toString();
         EXPECT_TRUE (editor.isSizeHeldFromOutside());
         EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
+        EXPECT_FLOAT_EQ (settings->getDisplayScale(), 1.0f) << "the window manager's scale was stored as the user's";
         EXPECT_TRUE (server() == c.size) << describe (server());
 
         // The header's top left corner, 24 logical pixels in, in a centred content.
