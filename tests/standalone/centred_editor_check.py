@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xwd_to_png import read_xwd  # noqa: E402
+from xwd_to_png import xwd_pixel_reader  # noqa: E402
 
 LOGICAL_WIDTH, LOGICAL_HEIGHT = 1332, 900
 PAGE_INSET = 24        # the pages' distance from the content's left edge, logical pixels
@@ -20,7 +20,7 @@ BACKGROUND_MAX = 24    # the editor's background, grain included, stays below th
 
 
 def main():
-    width, height, rows = read_xwd(open(sys.argv[1], "rb").read())
+    width, height, pixel = xwd_pixel_reader(open(sys.argv[1], "rb").read())
     border, title, scale = int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 
     area = (border, title, width - border, height - border)   # the content, inside the frame
@@ -28,7 +28,6 @@ def main():
     margin_x = (area[2] - area[0] - shown_w) // 2
     margin_y = (area[3] - area[1] - shown_h) // 2
 
-    pixel = lambda x, y: tuple(rows[y][3 * x:3 * x + 3])
     is_background = lambda p: max(p) <= BACKGROUND_MAX
 
     # The four margins, two pixels short of the editor, sampled every 4 pixels.

@@ -689,6 +689,35 @@ fitted_window_for() {
     echo "$((w + 2 * border))x$((h + title + border))"
 }
 
+# Every size the server gives the window, as its configure events tell (xev), so that a check of
+# the size after a resize from outside waits until that resize has happened.
+configure_log="$home/configure.log"
+xev -id "$window" -event structure > "$configure_log" 2>&1 &
+xev_pid=$!
+sizes_given() { grep -c "width ${1%x*}, height ${1#*x}," "$configure_log" || true; }
+given_again() {
+    for _ in $(seq 1 100); do
+        [ "$(sizes_given "$1")" -gt "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# xev is listening once a move of the window shows in its log.
+for _ in $(seq 1 50); do
+    xdotool windowmove "$window" 0 1
+    grep -q ConfigureNotify "$configure_log" && break
+    sleep 0.1
+done
+xdotool windowmove "$window" 0 0
+
+# Sets a size from outside as xdotool does, and waits until the server has given it.
+set_from_outside() {
+    local before
+    before=$(sizes_given "$1")
+    xdotool windowsize "$window" "${1%x*}" "${1#*x}"
+    given_again "$1" "$before" || fail "the window manager did not give the window $1"
+}
+
 one_hundred_percent="$((1332 + 2 * border))x$((900 + title + border))"
 back_to_one_hundred_percent() {
     xdotool windowsize "$window" "${one_hundred_percent%x*}" "${one_hundred_percent#*x}"
@@ -699,7 +728,7 @@ back_to_one_hundred_percent() {
 for outside in 1500x1050 2300x1500 900x650 2000x600; do
     back_to_one_hundred_percent
     fitted=$(fitted_window_for "$outside")
-    xdotool windowsize "$window" "${outside%x*}" "${outside#*x}"
+    set_from_outside "$outside"
     check "from 100 %, $outside set from outside settles on $fitted" window_size_becomes "$fitted"
     shot "resize-01-from-100-to-$outside"
 done
@@ -708,7 +737,7 @@ done
 back_to_one_hundred_percent
 fitted=$(fitted_window_for 2300x1500)
 for time in 1 2 3; do
-    xdotool windowsize "$window" 2300 1500
+    set_from_outside 2300x1500
     check "2300x1500 set from outside, time $time in a row, settles on $fitted" window_size_becomes "$fitted"
 done
 
@@ -737,7 +766,7 @@ drag_window() {
     [ "$(window_size)" = "$rested" ] || { echo "     after a rest of 1 s: $rested became $(window_size)"; snapped=$((snapped + 1)); }
     shot "resize-02-drag-held-$rested"
     xdotool mouseup 3 keyup alt
-    echo "     the drag left $rested with the button held; $snapped of $3 steps and the rest snapped"
+    echo "     the drag left $rested with the button held; snapped back: $snapped (of $3 steps and the rest after them)"
     dragged_to=$rested
     [ "$snapped" -eq 0 ]
 }
@@ -776,8 +805,8 @@ for state in maximised fullscreen; do
     shot "resize-03-$state"
     python3 "$here/net_wm_state.py" "$window" remove "$state"
     check "no longer $state, the window is back at 100 %" window_size_becomes "$one_hundred_percent"
-    shot "resize-04-$state-restored"
 done
+kill "$xev_pid" 2>/dev/null || true
 # ---- end of the resizes from outside, drags and held sizes ----
 
 # The sound loaded last is the wood grain again, which the checks after the quit expect: the
