@@ -710,12 +710,13 @@ for _ in $(seq 1 50); do
 done
 xdotool windowmove "$window" 0 0
 
-# Sets a size from outside as xdotool does, and waits until the server has given it.
+# Sets a size from outside as xdotool does, and waits until the server has given it (a window
+# left at that size already gets no new one: the check after it then tells).
 set_from_outside() {
     local before
     before=$(sizes_given "$1")
     xdotool windowsize "$window" "${1%x*}" "${1#*x}"
-    given_again "$1" "$before" || fail "the window manager did not give the window $1"
+    given_again "$1" "$before" || echo "     the server gave the window no new $1"
 }
 
 one_hundred_percent="$((1332 + 2 * border))x$((900 + title + border))"
