@@ -41,6 +41,9 @@ void Editor::SnapScaleConstrainer::checkBounds (juce::Rectangle<int>& bounds, co
                                                 const juce::Rectangle<int>& limits, bool isStretchingTop,
                                                 bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
 {
+    if (! snapsToScales)
+        return;
+
     juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
                                                    isStretchingBottom, isStretchingRight);
 
@@ -167,6 +170,40 @@ juce::Rectangle<int> Editor::sizeForScale (float scale)
     return { juce::roundToInt (logicalWidth * scale), juce::roundToInt (logicalHeight * scale) };
 }
 
+float Editor::largestScaleThatFits (int width, int height)
+{
+    for (auto scale = displayScales.rbegin(); scale != displayScales.rend(); ++scale)
+        if (sizeForScale (*scale).getWidth() <= width && sizeForScale (*scale).getHeight() <= height)
+            return *scale;
+
+    return displayScales.front();
+}
+
+void Editor::holdSizeFromOutside (float scaleToKeep)
+{
+    settings->setDisplayScale (snapDisplayScale (scaleToKeep));
+    setSizeHeldFromOutside (true);
+}
+
+void Editor::releaseSizeHeldFromOutside()
+{
+    setSizeHeldFromOutside (false);
+}
+
+void Editor::setSizeHeldFromOutside (bool held)
+{
+    if (held == isSizeHeldFromOutside())
+        return;
+
+    constrainer.snapsToScales = ! held;
+
+    // The resize corner would sit in the window's corner, away from the content, and the window
+    // manager would turn its sizes down anyway.
+    setResizable (true, ! held);
+    resized();
+    repaint();
+}
+
 void Editor::showPage (int page)
 {
     const auto leavingAPage = currentPage != mainPage && page == mainPage;
@@ -206,6 +243,13 @@ void Editor::showPage (int page)
 
 void Editor::setDisplayScale (float scale)
 {
+    // The window manager holds the size: the scale is the largest that fits it.
+    if (isSizeHeldFromOutside())
+    {
+        settingsPanel.setDisplayScale (displayScale);
+        return;
+    }
+
     displayScale = snapDisplayScale (scale);
     storeDisplayScale();
 
@@ -223,8 +267,14 @@ void Editor::storeDisplayScale()
 
 void Editor::applyContentScale()
 {
+    // Centred in a size held from outside; otherwise the size is the scale's, with no margin.
+    const auto shown = sizeForScale (displayScale);
+    const auto margin = juce::Point<int> (juce::jmax (0, getWidth() - shown.getWidth()) / 2,
+                                          juce::jmax (0, getHeight() - shown.getHeight()) / 2);
+    const auto offset = isSizeHeldFromOutside() ? margin : juce::Point<int>();
+
     content.setBounds (0, 0, logicalWidth, logicalHeight);
-    content.setTransform (juce::AffineTransform::scale (displayScale));
+    content.setTransform (juce::AffineTransform::scale (displayScale).translated (offset.toFloat()));
 }
 
 void Editor::setShowTooltips (bool on)
@@ -332,16 +382,21 @@ bool Editor::keyPressed (const juce::KeyPress& key)
 
 void Editor::resized()
 {
-    const auto snapped = scaleForSize (getWidth(), getHeight());
+    const auto snapped = isSizeHeldFromOutside() ? largestScaleThatFits (getWidth(), getHeight())
+                                                 : scaleForSize (getWidth(), getHeight());
 
     if (! juce::approximatelyEqual (snapped, displayScale))
     {
         displayScale = snapped;
-        storeDisplayScale();
+
+        // A scale the window manager's size brought is not the user's choice to keep.
+        if (! isSizeHeldFromOutside())
+            storeDisplayScale();
+
         settingsPanel.setDisplayScale (displayScale);
     }
 
-    if (getLocalBounds() != sizeForScale (displayScale))
+    if (! isSizeHeldFromOutside() && getLocalBounds() != sizeForScale (displayScale))
         snapToScaleSoon();
 
     applyContentScale();

@@ -48,13 +48,16 @@ public:
     static constexpr int logicalHeight = 900;
 
     /** Keeps a window being dragged at the exact size of the nearest display scale, with the
-        edge opposite to the dragged one in place. */
+        edge opposite to the dragged one in place; while the size is held from outside it lets
+        every size through. */
     class SnapScaleConstrainer : public juce::ComponentBoundsConstrainer
     {
     public:
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                           bool isStretchingBottom, bool isStretchingRight) override;
+
+        bool snapsToScales = true;
     };
 
     /** The processor outlives the editor. */
@@ -64,6 +67,10 @@ public:
     /** The window size at a display scale, in pixels: 999 x 675 at 0.75 up to 1998 x 1350. */
     static juce::Rectangle<int> sizeForScale (float scale);
 
+    /** The largest display scale whose size fits into width x height pixels; 0.75 when none
+        does. */
+    static float largestScaleThatFits (int width, int height);
+
     //==============================================================================
     /** Shows a page (mainPage, browserPage, settingsPage, matrixPage). */
     void showPage (int page);
@@ -72,6 +79,20 @@ public:
     /** Snaps the scale to the table, stores it and resizes the window to it. */
     void setDisplayScale (float scale);
     float getDisplayScale() const noexcept { return displayScale; }
+
+    /** For a window whose size the window manager holds (maximised, full screen): while held,
+        the editor takes whatever size it is given and shows its content at the largest display
+        scale that fits, centred, the rest in its own background, without its resize corner, and
+        a new scale chosen by key or on the settings page changes nothing. The settings keep
+        scaleToKeep, the scale of the window's size before, so that the program ended while held
+        opens at that. */
+    void holdSizeFromOutside (float scaleToKeep);
+
+    /** Ends holdSizeFromOutside: sizes snap to the scales again. The caller then gives the
+        editor a size to snap from. */
+    void releaseSizeHeldFromOutside();
+
+    bool isSizeHeldFromOutside() const noexcept { return ! constrainer.snapsToScales; }
 
     /** Turns tooltips on or off and stores the choice. */
     void setShowTooltips (bool on);
@@ -111,6 +132,7 @@ private:
     void storeDisplayScale();
     void wireCallbacks();
     void snapToScaleSoon();
+    void setSizeHeldFromOutside (bool held);
 
     ZelvaneAudioProcessor& audioProcessor;
     LookAndFeel lookAndFeel;

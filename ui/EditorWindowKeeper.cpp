@@ -1,17 +1,26 @@
 #include "ui/EditorWindowKeeper.h"
 
+#include <algorithm>
+
 namespace zelvane::ui
 {
 namespace
 {
 // A window manager's drag resizes the window many times a second; the window is fitted once the
-// size has held still this long, so that it does not fight the drag.
+// size has held still this long and no mouse button is down, so that it does not fight the drag.
+// While a button is down, the keeper looks again after the same time.
 constexpr int settleDelayMs = 120;
+
+// Turned down this often from one size, a fit is not asked again: the window manager insists.
+constexpr int fitsAskedBeforeGivingIn = 2;
 } // namespace
 
-EditorWindowKeeper::EditorWindowKeeper (juce::ResizableWindow& windowToKeep, std::function<juce::Component*()> editorFinder)
+EditorWindowKeeper::EditorWindowKeeper (juce::ResizableWindow& windowToKeep, std::function<Editor*()> editorFinder)
     : window (windowToKeep), findEditor (std::move (editorFinder))
 {
+    if (auto* editor = findEditor())
+        fittedScale = editor->getDisplayScale();
+
     keepFrameButtonsFromTakingKeys();
     window.addComponentListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -60,33 +69,88 @@ void EditorWindowKeeper::componentMovedOrResized (juce::Component&, bool, bool w
 
 void EditorWindowKeeper::timerCallback()
 {
+    // A drag (the window manager's, or the frame's own border) goes on while the button is down,
+    // however long the pointer rests.
+    if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        return;
+
     stopTimer();
-    fitWindowToEditor();
+    settleSize();
 }
 
-void EditorWindowKeeper::fitWindowToEditor()
+void EditorWindowKeeper::settleSize()
 {
     auto* editor = findEditor();
     auto* content = window.getContentComponent();
+    auto* peer = window.getPeer();
 
-    if (editor == nullptr || content == nullptr || ! content->isParentOf (editor))
+    if (editor == nullptr || content == nullptr || peer == nullptr || ! content->isParentOf (editor))
         return;
+
+    // Without a server to ask, the frame's own bounds are the best there is.
+    const auto server = xServer.stateOf (*peer);
+    const auto actual = server.has_value() ? juce::Rectangle<int> (server->width, server->height) : window.getLocalBounds();
+
+    // The window had the size last asked for at some moment since: that fit was not turned down,
+    // whatever size came after it.
+    const auto given = xServer.takeSizesGiven (*peer);
+
+    if (actual != fitAskedFrom || std::find (given.begin(), given.end(), fitAskedFor) != given.end())
+    {
+        fitAskedFrom = {};
+        fitsAsked = 0;
+    }
+
+    const auto held = (server.has_value() && server->heldByWindowManager) || fitsAsked >= fitsAskedBeforeGivingIn;
+
+    if (held != editor->isSizeHeldFromOutside())
+    {
+        // The scale the window had when it last held the editor exactly: before the window
+        // manager's size came, the editor snapped to that size as to any other.
+        if (held)
+            editor->holdSizeFromOutside (fittedScale);
+        else
+            editor->releaseSizeHeldFromOutside();
+
+        // The frame gives the editor its whole area again, to fill or to snap from.
+        content->resized();
+    }
+
+    if (held)
+    {
+        // The frame lays the editor out in the size it recorded; make that the window's. The
+        // server has it already, so the window does not change there.
+        if (window.getLocalBounds() != actual)
+            window.setSize (actual.getWidth(), actual.getHeight());
+
+        return;
+    }
 
     // The content holds the editor from its top left corner (below the frame's notice, when it
     // shows one) to its bottom right one.
     const auto editorArea = content->getLocalArea (editor, editor->getLocalBounds());
-    const auto wanted = juce::Rectangle<int> (editorArea.getRight(), editorArea.getBottom());
+    const auto border = window.getContentComponentBorder();
+    const auto wanted = juce::Rectangle<int> (editorArea.getRight() + border.getLeftAndRight(),
+                                              editorArea.getBottom() + border.getTopAndBottom());
 
-    if (content->getLocalBounds() == wanted)
+    if (actual == wanted)
     {
-        lastFittedFrom = {};
+        fitAskedFrom = {};
+        fitsAsked = 0;
+        fittedScale = editor->getDisplayScale();
         return;
     }
 
-    if (window.getLocalBounds() == lastFittedFrom)
-        return;
+    fitAskedFrom = actual;
+    fitAskedFor = wanted;
+    ++fitsAsked;
 
-    lastFittedFrom = window.getLocalBounds();
-    window.setContentComponentSize (wanted.getWidth(), wanted.getHeight());
+    // Either way the frame then records the size asked for, so that an answer with any other
+    // size comes back as a resize. The frame may record it already, with the server's still
+    // different: then only the server can be asked.
+    if (window.getLocalBounds() != wanted)
+        window.setSize (wanted.getWidth(), wanted.getHeight());
+    else
+        xServer.requestSize (*peer, wanted.getWidth(), wanted.getHeight());
 }
 } // namespace zelvane::ui

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/Editor.h"
+#include "ui/XServerWindows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,11 +20,15 @@ namespace zelvane::ui
     editor takes them. The frame's own buttons (Options, minimise, close) take none from a click,
     so the keys are still the editor's when the menu or window such a button opened closes.
 
-    Size: the frame fits the editor into a size that the window manager or another program sets
-    (the editor snaps to one of its scales), but leaves the window at that size, the editor cut
-    off or in bands. A moment after any change of the window's size, the window takes the
-    editor's size again; once per size, so that a window manager that insists on its size keeps
-    it.
+    Size: the frame fits the editor into whatever size the window manager or another program
+    gives the window (the editor snaps to one of its scales), but leaves the window at that size,
+    the editor cut off or in bands; and when the size came in a configure event, the frame records
+    the editor's size as the window's without sending it to the X server, so its own bounds are no
+    guide. Once the size has held still for a moment and no mouse button is down (a drag has
+    ended), the window is given the size that holds the editor exactly, as the server reports
+    sizes. A window that the window manager holds maximised or full screen keeps its size: the
+    editor then shows at the largest scale that fits, centred in its own background. So does one
+    whose window manager turns the fitted size down twice from the same size.
 
     Message thread. */
 class EditorWindowKeeper : private juce::FocusChangeListener,
@@ -31,7 +38,7 @@ class EditorWindowKeeper : private juce::FocusChangeListener,
 public:
     /** findEditor gives the editor inside the window's content, or nullptr while there is none
         (the frame builds a new one when it resets). The window outlives this object. */
-    EditorWindowKeeper (juce::ResizableWindow& window, std::function<juce::Component*()> findEditor);
+    EditorWindowKeeper (juce::ResizableWindow& window, std::function<Editor*()> findEditor);
     ~EditorWindowKeeper() override;
 
 private:
@@ -42,13 +49,21 @@ private:
 
     void keepFrameButtonsFromTakingKeys();
 
-    /** Brings the window to the size that holds its editor exactly; does nothing when it does,
-        or when it was already tried at this size. */
-    void fitWindowToEditor();
+    /** After a resize has settled: holds the editor in a size the window manager keeps, or asks
+        for the size that holds the editor exactly. */
+    void settleSize();
 
     juce::ResizableWindow& window;
-    std::function<juce::Component*()> findEditor;
-    juce::Rectangle<int> lastFittedFrom;
+    std::function<Editor*()> findEditor;
+    XServerWindows xServer;
+
+    // The size a fit was last asked from, the size asked for and how many times: the window
+    // manager is taken to insist once it has turned the fit down this often.
+    juce::Rectangle<int> fitAskedFrom, fitAskedFor;
+    int fitsAsked = 0;
+
+    // The editor's scale when the window last held it exactly.
+    float fittedScale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorWindowKeeper)
 };

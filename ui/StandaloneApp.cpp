@@ -77,10 +77,10 @@ public:
             createPluginHolder());
 
         // Before the window shows: its first activation hands the keys to the editor.
-        windowKeeper = std::make_unique<EditorWindowKeeper> (*mainWindow, [window = mainWindow.get()]() -> juce::Component*
+        windowKeeper = std::make_unique<EditorWindowKeeper> (*mainWindow, [window = mainWindow.get()]() -> Editor*
         {
             auto* processor = window->getAudioProcessor();
-            return processor != nullptr ? processor->getActiveEditor() : nullptr;
+            return processor != nullptr ? dynamic_cast<Editor*> (processor->getActiveEditor()) : nullptr;
         });
         mainWindow->setVisible (true);
         displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });

@@ -10,7 +10,10 @@
 # (Ctrl+= scales up) with no click right after start, after a return from another window by the
 # title bar, and after the chooser, the Options menu and the Audio/MIDI Settings window closed;
 # "Load preset from file..." takes a typed file name, Return loads it and Escape from its field
-# closes it; a size set from outside settles on the nearest scale. "Save preset" over the current
+# closes it; a size set from outside settles on the nearest scale, as the X server reports it, also
+# one that changes the scale and the same size again and again; an Alt+right-drag is not snapped
+# while the button is held and settles once it is up; maximised or full screen, the editor shows at
+# 150 % centred in its own background, and taken back the window is at 100 %. "Save preset" over the current
 # preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
 # preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
 # of very long names lie inside the window. A named pipe or a link to /dev/zero chosen in the
@@ -627,12 +630,24 @@ key Escape
 wait_for_keyboard "$window" || fail "the keyboard did not come back to the window"
 check "after the Audio/MIDI Settings window closed, Ctrl+= works" scale_probe
 
-# A size set from outside settles on the nearest of the four sizes by the editor's rule: the mean
-# of the two axes' ratios to 1332 x 900, a tie going to the smaller scale.
+# A size set from outside settles on the nearest of the four sizes by the editor's rule: limited to
+# 999 x 675 .. 1998 x 1350, brought to the ratio 1.48 by the axis that is too long (the framework's
+# constraint), then the mean of the two axes' ratios to 1332 x 900, a tie going to the smaller scale.
 nearest_editor_size() {
     python3 - "$(( $1 - 2 * border ))" "$(( $2 - title - border ))" <<'PYSIZE'
 import sys
 w, h = int(sys.argv[1]), int(sys.argv[2])
+w, h = min(max(w, 999), 1998), min(max(h, 675), 1350)
+if w / h < 1.48:
+    w = round(h * 1.48)
+    if not 999 <= w <= 1998:
+        w = min(max(w, 999), 1998)
+        h = round(w / 1.48)
+else:
+    h = round(w / 1.48)
+    if not 675 <= h <= 1350:
+        h = min(max(h, 675), 1350)
+        w = round(h * 1.48)
 mean = (w / 1332 + h / 900) / 2
 best = 0.75
 for s in (0.75, 1.0, 1.25, 1.5):
@@ -654,6 +669,147 @@ for outside in 1500x1000 1200x844; do
     xdotool windowsize "$window" "$((1332 + 2 * border))" "$((900 + title + border))"
     editor_size_becomes 1332 900 || true
 done
+
+# ---- Resizes from outside that change the scale, drags, and a window the window manager holds ----
+# Every size is the window's on the X server (xdotool asks the server), which is what the user sees.
+
+# Waits up to 10 s for the window's size on the server to be $1 (W x H).
+window_size_becomes() {
+    for _ in $(seq 1 100); do
+        [ "$(window_size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    echo "     the window is $(window_size), wanted $1"
+    return 1
+}
+
+# The window size that holds the editor at the scale the editor's rule picks for a window size.
+fitted_window_for() {
+    local w h
+    read -r w h < <(nearest_editor_size "${1%x*}" "${1#*x}")
+    echo "$((w + 2 * border))x$((h + title + border))"
+}
+
+# Every size the server gives the window, as its configure events tell (xev), so that a check of
+# the size after a resize from outside waits until that resize has happened.
+configure_log="$home/configure.log"
+xev -id "$window" -event structure > "$configure_log" 2>&1 &
+xev_pid=$!
+sizes_given() { grep -c "width ${1%x*}, height ${1#*x}," "$configure_log" || true; }
+given_again() {
+    for _ in $(seq 1 100); do
+        [ "$(sizes_given "$1")" -gt "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# xev is listening once a move of the window shows in its log.
+for _ in $(seq 1 50); do
+    xdotool windowmove "$window" 0 1
+    grep -q ConfigureNotify "$configure_log" && break
+    sleep 0.1
+done
+xdotool windowmove "$window" 0 0
+
+# Sets a size from outside as xdotool does, and waits until the server has given it (a window
+# left at that size already gets no new one: the check after it then tells).
+set_from_outside() {
+    local before
+    before=$(sizes_given "$1")
+    xdotool windowsize "$window" "${1%x*}" "${1#*x}"
+    given_again "$1" "$before" || echo "     the server gave the window no new $1"
+}
+
+one_hundred_percent="$((1332 + 2 * border))x$((900 + title + border))"
+back_to_one_hundred_percent() {
+    xdotool windowsize "$window" "${one_hundred_percent%x*}" "${one_hundred_percent#*x}"
+    window_size_becomes "$one_hundred_percent" || fail "the window did not come back to 100 %"
+}
+
+# From 100 %, sizes whose nearest scale is another one.
+for outside in 1500x1050 2300x1500 900x650 2000x600; do
+    back_to_one_hundred_percent
+    fitted=$(fitted_window_for "$outside")
+    set_from_outside "$outside"
+    check "from 100 %, $outside set from outside settles on $fitted" window_size_becomes "$fitted"
+    shot "resize-01-from-100-to-$outside"
+done
+
+# The same size set again and again, each time after the last one settled, is fitted each time.
+back_to_one_hundred_percent
+fitted=$(fitted_window_for 2300x1500)
+for time in 1 2 3; do
+    set_from_outside 2300x1500
+    check "2300x1500 set from outside, time $time in a row, settles on $fitted" window_size_becomes "$fitted"
+done
+
+# An Alt+right-drag of the window manager's from the bottom right corner, one step every 250 ms
+# with the button held: no step is snapped back while the drag goes on, nor after the pointer has
+# rested a second; once the button is up, the window settles on the scale the editor's rule picks
+# for the size the drag left. $1 $2 are the pointer's step, $3 the number of steps.
+drag_window() {
+    local step size before snapped=0 rested
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove "$((X + WIDTH - 60))" "$((Y + HEIGHT - 60))"
+    xdotool keydown alt mousedown 3
+    for step in $(seq 1 "$3"); do
+        before=$(window_size)
+        xdotool mousemove_relative -- "$1" "$2"
+        for _ in $(seq 1 40); do
+            size=$(window_size)
+            [ "$size" != "$before" ] && break
+            sleep 0.05
+        done
+        sleep 0.25
+        [ "$(window_size)" = "$size" ] || { echo "     step $step: $size became $(window_size)"; snapped=$((snapped + 1)); }
+    done
+    rested=$(window_size)
+    sleep 1   # the button held, the pointer still: a check that nothing happens takes a while
+    [ "$(window_size)" = "$rested" ] || { echo "     after a rest of 1 s: $rested became $(window_size)"; snapped=$((snapped + 1)); }
+    shot "resize-02-drag-held-$rested"
+    xdotool mouseup 3 keyup alt
+    echo "     the drag left $rested with the button held; snapped back: $snapped (of $3 steps and the rest after them)"
+    dragged_to=$rested
+    [ "$snapped" -eq 0 ]
+}
+back_to_one_hundred_percent
+check "an Alt+right-drag up from 100 % is not snapped while the button is held" drag_window 40 28 8
+fitted=$(fitted_window_for "$dragged_to")
+check "the drag up ended at $dragged_to settles on $fitted" window_size_becomes "$fitted"
+check "that is 125 %" [ "$fitted" = "$(fitted_window_for 1673x1159)" ]
+check "an Alt+right-drag down from 125 % is not snapped while the button is held" drag_window -40 -28 6
+fitted=$(fitted_window_for "$dragged_to")
+check "the drag down ended at $dragged_to settles on $fitted" window_size_becomes "$fitted"
+check "that is 100 %" [ "$fitted" = "$one_hundred_percent" ]
+
+# Maximised and full screen, the window keeps the window manager's size and shows the editor at the
+# largest scale that fits (150 % on this screen), centred, the margin in the editor's background;
+# taken back, the window returns to the size it had before.
+editor_centred_at() {
+    local result=""
+    for _ in $(seq 1 20); do
+        xwd -id "$window" -silent > "$home/held.xwd"
+        result=$(python3 "$here/centred_editor_check.py" "$home/held.xwd" "$border" "$title" "$1" 2>&1) && {
+            echo "$result" | sed 's/^/     /'
+            return 0
+        }
+        sleep 0.5
+    done
+    echo "$result" | sed 's/^/     /'
+    return 1
+}
+screen_size=$(xdotool getdisplaygeometry | tr ' ' x)
+for state in maximised fullscreen; do
+    back_to_one_hundred_percent
+    python3 "$here/net_wm_state.py" "$window" add "$state"
+    check "$state, the window keeps the screen's size" window_size_becomes "$screen_size"
+    check "$state, the editor shows at 150 %, centred, in its own background" editor_centred_at 1.5
+    shot "resize-03-$state"
+    python3 "$here/net_wm_state.py" "$window" remove "$state"
+    check "no longer $state, the window is back at 100 %" window_size_becomes "$one_hundred_percent"
+done
+kill "$xev_pid" 2>/dev/null || true
+# ---- end of the resizes from outside, drags and held sizes ----
 
 # The sound loaded last is the wood grain again, which the checks after the quit expect: the
 # chooser's file left the factory number where it was, so previous and next step back onto it.

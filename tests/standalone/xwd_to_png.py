@@ -9,7 +9,9 @@ import sys
 import zlib
 
 
-def read_xwd(data):
+def parse_xwd(data):
+    """The dump's size and layout: width, height, bytes per pixel, bytes per line, byte order
+    ("<" or ">"), the red, green and blue shifts, and the pixels' bytes."""
     header_size, version = struct.unpack(">II", data[:8])
     if version != 7:
         raise ValueError("not an xwd version 7 dump")
@@ -19,14 +21,29 @@ def read_xwd(data):
     # A window partly covered by another window of the program comes as three bytes a pixel.
     if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise ValueError(f"unsupported dump: format {pixmap_format}, {bits_per_pixel} bits per pixel")
-    pixel_bytes = bits_per_pixel // 8
-    pixels = data[header_size + ncolors * 12:]
-    endian = "<" if byte_order == 0 else ">"
 
     def shift(mask):
         return (mask & -mask).bit_length() - 1
 
-    shifts = [shift(m) for m in (red_mask, green_mask, blue_mask)]
+    return (width, height, bits_per_pixel // 8, bytes_per_line, "<" if byte_order == 0 else ">",
+            [shift(m) for m in (red_mask, green_mask, blue_mask)], data[header_size + ncolors * 12:])
+
+
+def xwd_pixel_reader(data):
+    """Width, height and a function giving one pixel's (red, green, blue), for a few samples of a
+    large dump without converting it all."""
+    width, height, pixel_bytes, bytes_per_line, endian, shifts, pixels = parse_xwd(data)
+
+    def pixel(x, y):
+        at = y * bytes_per_line + x * pixel_bytes
+        v = int.from_bytes(pixels[at:at + pixel_bytes], "little" if endian == "<" else "big")
+        return tuple((v >> s) & 0xFF for s in shifts)
+
+    return width, height, pixel
+
+
+def read_xwd(data):
+    width, height, pixel_bytes, bytes_per_line, endian, shifts, pixels = parse_xwd(data)
     rows = []
     for y in range(height):
         line = pixels[y * bytes_per_line: y * bytes_per_line + width * pixel_bytes]
