@@ -10,6 +10,8 @@
 #include "ui/EditorWindowKeeper.h"
 #include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
+#include "ui/StateFileDialogs.h"
+#include "ui/WindowOwnership.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
@@ -50,6 +52,47 @@ void quietenJackLibrary()
    #endif
 }
 
+//==============================================================================
+/** The framework's standalone frame, its Options menu the same but for the state files: their
+    file boxes take the typed name, Return and Escape as the preset chooser does, and a chosen
+    state file is read only when it is a regular file of a sensible size. */
+class ProgramWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+private:
+    // The frame's Options button calls this (it is the button's listener).
+    void buttonClicked (juce::Button*) override
+    {
+        enum Item { audioSettings = 1, saveState, loadState, resetState };
+
+        juce::PopupMenu menu;
+        menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+        menu.addSeparator();
+        menu.addItem (saveState, TRANS ("Save current state..."));
+        menu.addItem (loadState, TRANS ("Load a saved state..."));
+        menu.addSeparator();
+        menu.addItem (resetState, TRANS ("Reset to default state"));
+
+        menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis = juce::Component::SafePointer<ProgramWindow> (this)] (int item)
+        {
+            if (safeThis == nullptr || item == 0)
+                return;
+
+            if (item == saveState)
+                safeThis->stateFiles.askToSave();
+            else if (item == loadState)
+                safeThis->stateFiles.askToLoad();
+            else
+                safeThis->handleMenuResult (item);
+        });
+    }
+
+    StateFileDialogs stateFiles { [this] { return getAudioProcessor(); }, pluginHolder->settings.get(), *this };
+};
+
+//==============================================================================
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -71,7 +114,7 @@ public:
             return;
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<ProgramWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
@@ -82,6 +125,8 @@ public:
             auto* processor = window->getAudioProcessor();
             return processor != nullptr ? processor->getActiveEditor() : nullptr;
         });
+        // Every window the program opens belongs to its main window.
+        ownerWindowKeeper = std::make_unique<OwnerWindowKeeper> (*mainWindow);
         mainWindow->setVisible (true);
         displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
     }
@@ -103,6 +148,7 @@ public:
         // The window stores its position and the holder its device set-up on the way out; the
         // settings go last, saving everything they were given.
         pluginHolder = nullptr;
+        ownerWindowKeeper = nullptr;
         windowKeeper = nullptr;
         mainWindow = nullptr;
 
@@ -171,6 +217,7 @@ private:
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<EditorWindowKeeper> windowKeeper;
+    std::unique_ptr<OwnerWindowKeeper> ownerWindowKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<DisplayLossHook> displayLossHook;
