@@ -24,7 +24,6 @@ namespace
 using zelvane::ui::Editor;
 using zelvane::test::pumpMessagesFor;
 using zelvane::test::pumpMessagesUntil;
-using zelvane::test::pumpMessagesUntilQuiet;
 
 constexpr int enterValueItem = 6;   // the knob menu's "Enter value..."
 
@@ -98,6 +97,25 @@ juce::Component* frontModal()
     auto& modal = *juce::ModalComponentManager::getInstance();
     return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
 }
+
+/** Counts the moves of the keys, for waiting until the window system's focus events have all
+    arrived. */
+struct FocusMoves : juce::FocusChangeListener
+{
+    FocusMoves() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~FocusMoves() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+    void globalFocusChanged (juce::Component*) override { ++count; }
+
+    /** Waits until the window holds the system's focus and the keys have stopped moving. */
+    static bool settleWith (juce::ComponentPeer& peer)
+    {
+        FocusMoves moves;
+        return zelvane::test::pumpMessagesUntil ([&peer] { return peer.isFocused(); })
+            && zelvane::test::pumpMessagesUntilQuiet ([&moves] { return moves.count; });
+    }
+
+    int count = 0;
+};
 
 void pressCtrlEquals (juce::ComponentPeer& peer) { peer.handleKeyPress (juce::KeyPress ('=', juce::ModifierKeys::ctrlModifier, '=')); }
 
@@ -453,7 +471,8 @@ TEST_F (EditorFocus, TheStandaloneWindowsOwnButtonsTakeNoKeysFromAClick)
     // A click moves the keys only inside the window that holds the system's keyboard focus; a
     // dialog of an earlier test may have had it last.
     window.toFront (true);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return peer().isFocused(); }));
+    ASSERT_TRUE (FocusMoves::settleWith (peer()));
+    peer().handleFocusGain();
     editor.grabKeyboardFocus();
     click (options, options.getLocalBounds().getCentre().toFloat());
     pumpMessagesFor (50);
@@ -665,14 +684,6 @@ TEST_F (EditorFocus, WithoutAWindowManagerTheChoosersNameFieldHasTheKeysBeforeAn
 // what was typed, its caret and its selection, and the next key goes on from there.
 TEST_F (EditorFocus, TextTypedIntoADialogSurvivesASwitchToAnotherWindowAndBack)
 {
-    struct FocusMoves : juce::FocusChangeListener
-    {
-        FocusMoves() { juce::Desktop::getInstance().addFocusChangeListener (this); }
-        ~FocusMoves() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-        void globalFocusChanged (juce::Component*) override { ++count; }
-        int count = 0;
-    } focusMoves;
-
     const struct
     {
         const char* what;
@@ -701,8 +712,7 @@ TEST_F (EditorFocus, TextTypedIntoADialogSurvivesASwitchToAnotherWindowAndBack)
 
         // The window system's own focus events for the windows opened and closed before come
         // first: the switch below is then the only one.
-        ASSERT_TRUE (pumpMessagesUntil ([&dialogPeer] { return dialogPeer.isFocused(); }));
-        pumpMessagesUntilQuiet ([&focusMoves] { return focusMoves.count; });
+        ASSERT_TRUE (FocusMoves::settleWith (dialogPeer));
         dialogPeer.handleFocusGain();
         ASSERT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
 
