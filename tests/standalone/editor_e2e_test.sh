@@ -367,6 +367,17 @@ shot_framed() {
     xwd -id "$window" -frame -silent | python3 "$here/xwd_to_png.py" "$shots/$1.png"
 }
 
+# Whether a new window lies inside the editor once it has settled: it is found as soon as it is
+# mapped, and the window manager and the program may still place it after that, which a loaded
+# machine can make take a while (5 s at most). The geometry is printed once, at the end.
+settles_inside_editor() {
+    for _ in $(seq 1 50); do
+        inside_editor "$1" > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    inside_editor "$1"
+}
+
 # The message box titled $2 is shown and lies inside the editor; its screenshot is saved as $3,
 # then Escape closes it.
 message_box_fits() {
@@ -374,7 +385,7 @@ message_box_fits() {
     box=$(message_box "^${2//\?/\\?}\$" 150)
     check "$1: \"$2\" is shown" [ -n "$box" ]
     [ -n "$box" ] || return 0
-    check "$1: the \"$2\" box lies inside the editor's window" inside_editor "$box"
+    check "$1: the \"$2\" box lies inside the editor's window" settles_inside_editor "$box"
     shot_framed "$3"
     key Escape
 }
