@@ -587,14 +587,15 @@ open_load_chooser() {
     wait_for_keyboard "$chooser" || fail "the window manager did not give the chooser the keyboard"
     sleep 0.3
 }
-# Waits until the chooser's window has gone (3 s at most).
-chooser_closes() {
+# Waits until the window whose name matches has gone (3 s at most).
+window_closes() {
     for _ in $(seq 1 30); do
-        xdotool search --onlyvisible --name '^Load Zelvane preset$' > /dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
+chooser_closes() { window_closes '^Load Zelvane preset$'; }
 open_load_chooser
 xdotool type --delay 40 "chosen.xml"
 shot_window "$chooser" "keys-04-chooser-typed"
@@ -837,20 +838,18 @@ if [ -n "$refusal" ]; then
     shot_framed "dialogs-6-state-pipe-refused"
     key Escape
 fi
+# Another sound first (the next factory preset), so that the state loaded shows.
+click "$next_x" "$next_y"
 options_item 3
 state_box=$(wait_for_window '^Load a saved state$') || fail "no \"Load a saved state\" box"
 wait_for_keyboard "$state_box" || fail "the window manager did not give the state box the keyboard"
 xdotool type --delay 20 "$state_file"
 key Return
-state_box_closes() {
-    for _ in $(seq 1 30); do
-        xdotool search --onlyvisible --name '^Load a saved state$' > /dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-check "a typed path and Return in \"Load a saved state\" load it" state_box_closes
+check "a typed path and Return in \"Load a saved state\" close its box" window_closes '^Load a saved state$'
 check "... with no message" [ -z "$(message_box '^State not loaded$' 5)" ]
+rm -f "$users/Delta sound.xml"
+save_preset
+check "... and bring back the sound saved in the state (sub/delta.xml's)" cutoff_is "$users/Delta sound.xml" 2345
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 wait_for_keyboard "$window" || fail "the editor did not get the keyboard back"
 check "the keys are back with the editor after the state boxes" scale_probe
