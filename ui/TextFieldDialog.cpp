@@ -9,6 +9,14 @@ TextFieldDialog::TextFieldDialog (const juce::String& title, const juce::String&
     : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon),
       owner (ownerComponent)
 {
+    setLookAndFeel (&look);
+}
+
+TextFieldDialog::~TextFieldDialog()
+{
+    // The look is a member: it goes before the window that refers to it.
+    if (&getLookAndFeel() == &look)
+        setLookAndFeel (nullptr);
 }
 
 void TextFieldDialog::addField (const juce::String& name, const juce::String& initialText, const juce::String& fieldLabel)

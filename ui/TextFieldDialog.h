@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zelvane::ui
@@ -14,7 +16,8 @@ namespace zelvane::ui
     caret and the selection stay as they were.
 
     Its window belongs to the owner's window (see setOwnerWindow), or to the window that was
-    active when it opened.
+    active when it opened. It is drawn in the editor's look unless the owner sets another; among
+    the rest, the button that holds the keys (after Tab) shows it.
 
     The owner adds the field and the buttons (after its look, which the field's font comes
     from), shows it with show() and deletes it in (or after) the modal callback. Message thread. */
@@ -24,6 +27,7 @@ public:
     /** owner may be null; when it is deleted first, the window that is active as the dialog
         shows is taken instead. */
     TextFieldDialog (const juce::String& title, const juce::String& message, juce::Component* owner = nullptr);
+    ~TextFieldDialog() override;
 
     /** Adds the text field, named name, holding initialText under the label fieldLabel (none
         when empty). Called once. */
@@ -42,6 +46,7 @@ protected:
     void visibilityChanged() override;
 
 private:
+    LookAndFeel look;
     juce::String fieldName;
     juce::Component::SafePointer<juce::Component> owner;
 
