@@ -78,9 +78,10 @@ protected:
     {
         juce::FileChooserDialogBox::activeWindowStatusChanged();
 
-        // Unless the user had moved the keys elsewhere in the window (a button, the folder box),
-        // where the framework gives them back after a switch to another window.
-        // The first activation is the window manager's, which may hand them to a button.
+        // The name field gets the keys when the window manager first activates the window (the
+        // framework may hand them to a button then), and later whenever nothing in the window
+        // holds them. Where the user had moved them (a button, the folder box), the framework
+        // gives them back after a switch to another window, and they stay there.
         if (! isActiveWindow())
             return;
 

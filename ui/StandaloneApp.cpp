@@ -4,7 +4,10 @@
 // "windowX", "windowY") in the program's one settings file, through the same shared object that
 // the editor and the preset browser write, so no writer drops another's keys. SIGTERM and SIGHUP
 // quit it as the close button does, a lost display still leaves the sound saved, and a start
-// without its devices leaves the saved device set-up as the user chose it.
+// without its devices leaves the saved device set-up as the user chose it. The frame's Options
+// menu saves and loads state files through the program's own file boxes, which take typing, and
+// reads a chosen file only when it is a regular file of a sensible size; every window the program
+// opens belongs to its main window.
 
 #include "ui/DeviceSetupKeeper.h"
 #include "ui/EditorWindowKeeper.h"

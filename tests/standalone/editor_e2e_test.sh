@@ -838,7 +838,9 @@ if [ -n "$refusal" ]; then
     shot_framed "dialogs-6-state-pipe-refused"
     key Escape
 fi
-# Another sound first (the next factory preset), so that the state loaded shows.
+# Another sound first, so that the state loaded shows: the factory preset stepped to last, which
+# previous and next load again.
+click "$prev_x" "$next_y"
 click "$next_x" "$next_y"
 options_item 3
 state_box=$(wait_for_window '^Load a saved state$') || fail "no \"Load a saved state\" box"
