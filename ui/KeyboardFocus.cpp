@@ -29,4 +29,16 @@ void focusDialogField (juce::Component* field)
 
     field->grabKeyboardFocus();
 }
+
+void openDialogField (juce::TextEditor* field)
+{
+    if (field == nullptr)
+        return;
+
+    // The framework's dialog fields select everything whenever they gain the keys, a window
+    // switch included, so that the next key replaced what had been typed.
+    field->setSelectAllWhenFocused (false);
+    field->setHighlightedRegion ({ 0, field->getTotalNumChars() });
+    focusDialogField (field);
+}
 } // namespace zelvane::ui

@@ -16,7 +16,13 @@ void returnKeyboardFocusFrom (juce::Component& field);
 /** Puts the keys into a dialog's text field, unless it has them or is not on the screen: what a
     dialog with one field to type into does whenever its window becomes the active one. A window
     manager activates a new window a moment after it appears, and the framework then gives the
-    window's keys to the window itself or to its first button, where typing goes nowhere.
-    Message thread. */
+    window's keys to the window itself or to its first button, where typing goes nowhere. The
+    field's text, caret and selection stay as they were. Message thread. */
 void focusDialogField (juce::Component* field);
+
+/** What a dialog does with its text field as it opens: all of the text selected, so that typing
+    replaces it, and the keys in the field. From then on the field never selects its text by
+    itself: when the keys come back to it (the user switched to another window and back) what
+    was typed, the caret and the selection stay as they were. Message thread. */
+void openDialogField (juce::TextEditor* field);
 } // namespace zelvane::ui

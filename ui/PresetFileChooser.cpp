@@ -1,24 +1,76 @@
 #include "ui/PresetFileChooser.h"
 
 #include "ui/KeyboardFocus.h"
+#include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
 {
 namespace
 {
-constexpr int openResult = 1;
+constexpr int chosenResult = 1;
 constexpr int cancelResult = 0;
+
+int browserFlags (PresetFileChooser::Mode mode)
+{
+    return (mode == PresetFileChooser::Mode::open ? juce::FileBrowserComponent::openMode
+                                                  : juce::FileBrowserComponent::saveMode)
+         | juce::FileBrowserComponent::canSelectFiles;
+}
 } // namespace
 
-/** The framework's dialog box, its keys in the name field. */
+/** Escape on a text field of the window, taken before the field itself sees it: a field would
+    keep the first press for itself (the folder box's field ends its editing on it). Every text
+    field of the window that gets the keys, the folder box's (made anew each time it is edited)
+    included, is watched. */
+class PresetFileChooser::EscapeKey : public juce::KeyListener,
+                                     private juce::FocusChangeListener
+{
+public:
+    explicit EscapeKey (PresetFileChooser& chooserToServe) : chooser (chooserToServe)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~EscapeKey() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+    }
+
+    void watch (juce::Component& field)
+    {
+        field.addKeyListener (this);
+    }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        if (! key.isKeyCode (juce::KeyPress::escapeKey))
+            return false;
+
+        chooser.cancel();
+        return true;
+    }
+
+private:
+    void globalFocusChanged (juce::Component* focused) override;
+
+    PresetFileChooser& chooser;
+};
+
+/** The framework's dialog box, its keys in the name field, its window its owner's. */
 class PresetFileChooser::Window : public juce::FileChooserDialogBox
 {
 public:
-    Window (PresetFileChooser& chooserToServe, const juce::String& title)
-        : juce::FileChooserDialogBox (title, {}, chooserToServe.browser, false,
+    Window (PresetFileChooser& chooserToServe, const juce::String& title, juce::Component* ownerComponent)
+        : juce::FileChooserDialogBox (title, {}, chooserToServe.browser, chooserToServe.mode == Mode::save,
                                       chooserToServe.browser.findColour (juce::AlertWindow::backgroundColourId)),
-          chooser (chooserToServe)
+          chooser (chooserToServe), owner (ownerComponent)
     {
+    }
+
+    /** The button that answers with the file (Open or Save). */
+    juce::Button* findActionButton() const
+    {
+        return findButton (*this, chooser.browser.getActionVerb());
     }
 
 protected:
@@ -26,8 +78,19 @@ protected:
     {
         juce::FileChooserDialogBox::activeWindowStatusChanged();
 
-        if (isActiveWindow())
+        // The name field gets the keys when the window manager first activates the window (the
+        // framework may hand them to a button then), and later whenever nothing in the window
+        // holds them. Where the user had moved them (a button, the folder box), the framework
+        // gives them back after a switch to another window, and they stay there.
+        if (! isActiveWindow())
+            return;
+
+        auto* focused = getCurrentlyFocusedComponent();
+
+        if (! activatedBefore || focused == nullptr || focused == this || ! isParentOf (focused))
             focusDialogField (chooser.getNameField());
+
+        activatedBefore = true;
     }
 
     // The window system's focus arriving after the window was activated gives the keys back to
@@ -37,21 +100,60 @@ protected:
         focusDialogField (chooser.getNameField());
     }
 
+    void visibilityChanged() override
+    {
+        juce::FileChooserDialogBox::visibilityChanged();
+
+        // Called before the window is mapped: the window manager sees the owner from the start.
+        if (isVisible() && isOnDesktop())
+            setOwnerWindow (*this, owner.getComponent());
+    }
+
 private:
+    static juce::Button* findButton (const juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+            if (auto* inside = findButton (*child, text))
+                return inside;
+        }
+
+        return nullptr;
+    }
+
     PresetFileChooser& chooser;
+    juce::Component::SafePointer<juce::Component> owner;
+    bool activatedBefore = false;
 };
 
-//==============================================================================
-PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::File& folder, const juce::String& pattern)
-    : filter (pattern, {}, {}),
-      browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, folder, &filter, nullptr)
+void PresetFileChooser::EscapeKey::globalFocusChanged (juce::Component* focused)
 {
-    window = std::make_unique<Window> (*this, title);
+    if (auto* field = dynamic_cast<juce::TextEditor*> (focused))
+        if (chooser.window != nullptr && chooser.window->isParentOf (field))
+            watch (*field);
+}
 
-    // The field would keep Escape for itself; here it cancels, as it does everywhere else in
-    // the window.
+//==============================================================================
+PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                      Mode modeToUse, juce::Component* owner)
+    : mode (modeToUse),
+      filter (pattern.isEmpty() ? juce::String ("*") : pattern, {}, {}),
+      browser (browserFlags (mode), start, &filter, nullptr),
+      escapeKey (std::make_unique<EscapeKey> (*this))
+{
+    window = std::make_unique<Window> (*this, title, owner);
+
+    // The editor's look: among the rest, the button that holds the keys shows it.
+    window->setLookAndFeel (&look);
+
     if (auto* field = getNameField())
-        field->onEscapeKey = [this] { window->exitModalState (cancelResult); };
+    {
+        field->onReturnKey = [this] { returnInNameField(); };
+        escapeKey->watch (*field);
+    }
 }
 
 PresetFileChooser::~PresetFileChooser()
@@ -60,6 +162,8 @@ PresetFileChooser::~PresetFileChooser()
 
     if (window->isCurrentlyModal (false))
         window->exitModalState (cancelResult);
+
+    window->setLookAndFeel (nullptr);
 }
 
 void PresetFileChooser::launch (std::function<void (const juce::File&)> whenFinished)
@@ -76,12 +180,17 @@ void PresetFileChooser::launch (std::function<void (const juce::File&)> whenFini
 
     // Without a window manager the window is active at once; with one, the window's activation
     // follows.
-    focusDialogField (getNameField());
+    openDialogField (getNameField());
+}
+
+juce::Component* PresetFileChooser::getWindow() const noexcept
+{
+    return window.get();
 }
 
 void PresetFileChooser::finish (int result)
 {
-    const auto file = result == openResult ? browser.getSelectedFile (0) : juce::File();
+    const auto file = result == chosenResult ? browser.getSelectedFile (0) : juce::File();
     window->setVisible (false);
 
     // Taken out first: the answer may delete this chooser.
@@ -90,6 +199,43 @@ void PresetFileChooser::finish (int result)
 
     if (done)
         done (file);
+}
+
+void PresetFileChooser::cancel()
+{
+    if (window->isCurrentlyModal (false))
+        window->exitModalState (cancelResult);
+}
+
+void PresetFileChooser::returnInNameField()
+{
+    auto* field = getNameField();
+
+    if (field == nullptr || field->getText().trim().isEmpty() || ! window->isCurrentlyModal (false))
+        return;
+
+    // Relative to the folder shown, or a full path; the same file the browser answers with.
+    const auto named = browser.getRoot().getChildFile (field->getText());
+
+    if (named.isDirectory())
+    {
+        browser.setRoot (named);
+        field->clear();
+        return;
+    }
+
+    if (mode == Mode::open)
+    {
+        if (named.existsAsFile())
+            window->exitModalState (chosenResult);
+
+        return;
+    }
+
+    // Saving goes through the box's own button, which asks before it replaces a file.
+    if (named.getParentDirectory().isDirectory())
+        if (auto* action = window->findActionButton(); action != nullptr && action->isEnabled())
+            action->triggerClick();
 }
 
 juce::TextEditor* PresetFileChooser::getNameField() const
@@ -101,4 +247,5 @@ juce::TextEditor* PresetFileChooser::getNameField() const
 
     return nullptr;
 }
+
 } // namespace zelvane::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,22 +9,36 @@
 
 namespace zelvane::ui
 {
-/** The window in which the user picks a preset file to open, where the system offers no file
-    chooser of its own: the framework's file browser in its dialog box, with the keys in its name
-    field.
+/** The window in which the user picks a file to open or names one to save, where the system
+    offers no file chooser of its own: the framework's file browser in its dialog box, with the
+    keys in its name field. It serves the preset files and the program's saved states.
 
     The framework's own box leaves the keys with the window itself when the window manager
     activates it: typing goes nowhere, and once the name field is clicked it keeps Escape from
-    the Cancel button. Here the name field takes the keys whenever the window becomes the active
-    one, Return opens the file named in it (once it exists), and Escape cancels from the field
-    as from anywhere else in the window.
+    the Cancel button. Here:
+    - the name field has the keys as soon as the window shows, and again whenever the window
+      becomes the active one, keeping what was typed;
+    - Return in the name field opens (or saves) the file named there at once, a name with a
+      folder in it ("sub/name.xml") or a full path included; a folder named there is browsed;
+    - Escape cancels with one press wherever the keys are, the folder box's text included;
+    - the button holding the keys shows it, and Return presses that button (Cancel cancels);
+    - the window belongs to its owner's window.
 
     Message thread. */
 class PresetFileChooser
 {
 public:
-    /** A chooser of single files matching pattern (e.g. "*.xml"), starting in folder. */
-    PresetFileChooser (const juce::String& title, const juce::File& folder, const juce::String& pattern);
+    enum class Mode
+    {
+        open,   ///< an existing file
+        save    ///< any name; a file that exists is replaced only after the user agrees
+    };
+
+    /** A chooser of single files matching pattern (e.g. "*.xml"; empty for any), starting at
+        start (a folder, or a file whose folder is shown and whose name is proposed). Its window
+        belongs to owner's window; owner may be null (the active window is taken). */
+    PresetFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                       Mode mode = Mode::open, juce::Component* owner = nullptr);
 
     /** Closes the window if it is still open; its answer is then dropped. */
     ~PresetFileChooser();
@@ -31,14 +47,23 @@ public:
         the file chosen, or juce::File() when the user cancelled. Called once. */
     void launch (std::function<void (const juce::File&)> whenFinished);
 
-private:
-    class Window;
-
-    void finish (int result);
+    /** For tests: the window while it is open, and its name field. */
+    juce::Component* getWindow() const noexcept;
     juce::TextEditor* getNameField() const;
 
+private:
+    class Window;
+    class EscapeKey;
+
+    void finish (int result);
+    void returnInNameField();
+    void cancel();
+
+    Mode mode;
     juce::WildcardFileFilter filter;
     juce::FileBrowserComponent browser;
+    LookAndFeel look;
+    std::unique_ptr<EscapeKey> escapeKey;
     std::unique_ptr<Window> window;
     std::function<void (const juce::File&)> onFinished;
 

@@ -1,5 +1,7 @@
 #include "ui/PresetFileDialogs.h"
 
+#include "ui/WindowOwnership.h"
+
 namespace zelvane::ui
 {
 namespace
@@ -49,7 +51,7 @@ void PresetFileDialogs::saveAs()
 {
     closeSaveDialog();
 
-    saveDialog = std::make_unique<TextFieldDialog> ("Save preset", "Name your preset");
+    saveDialog = std::make_unique<TextFieldDialog> ("Save preset", "Name your preset", &parent);
     saveDialog->setLookAndFeel (&parent.getLookAndFeel());
     saveDialog->addField (nameField, actions.proposedSaveName(), "Preset name:");
     saveDialog->addButton ("Save", saveResult, juce::KeyPress (juce::KeyPress::returnKey));
@@ -99,7 +101,7 @@ void PresetFileDialogs::askBeforeReplacing (const juce::String& name)
                              .withAssociatedComponent (&parent);
 
     juce::WeakReference<PresetFileDialogs> weakThis (this);
-    question = juce::AlertWindow::showScopedAsync (options, [weakThis, name] (int result)
+    question = showOwnedMessageBox (options, [weakThis, name] (int result)
     {
         // The first button answers 1, the last (Cancel, Escape) 0.
         if (weakThis != nullptr && result == 1)
@@ -147,7 +149,8 @@ void PresetFileDialogs::loadFromFile()
         return;
     }
 
-    ownChooser = std::make_unique<PresetFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern);
+    ownChooser = std::make_unique<PresetFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern,
+                                                     PresetFileChooser::Mode::open, &parent);
     ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
     {
         // Its window and its folder scanning go as soon as it has answered.
@@ -173,10 +176,9 @@ void PresetFileDialogs::revealFolder()
 //==============================================================================
 void PresetFileDialogs::showFailure (const juce::String& title, const juce::Result& result)
 {
-    message = juce::AlertWindow::showScopedAsync (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
-                                                                                          title, result.getErrorMessage(),
-                                                                                          "OK", &parent),
-                                                  nullptr);
+    message = showOwnedMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                           title, result.getErrorMessage(), "OK", &parent),
+                                   nullptr);
 }
 
 void PresetFileDialogs::closeSaveDialog()

@@ -4,12 +4,17 @@
 // "windowX", "windowY") in the program's one settings file, through the same shared object that
 // the editor and the preset browser write, so no writer drops another's keys. SIGTERM and SIGHUP
 // quit it as the close button does, a lost display still leaves the sound saved, and a start
-// without its devices leaves the saved device set-up as the user chose it.
+// without its devices leaves the saved device set-up as the user chose it. The frame's Options
+// menu saves and loads state files through the program's own file boxes, which take typing, and
+// reads a chosen file only when it is a regular file of a sensible size; every window the program
+// opens belongs to its main window.
 
 #include "ui/DeviceSetupKeeper.h"
 #include "ui/EditorWindowKeeper.h"
 #include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
+#include "ui/StateFileDialogs.h"
+#include "ui/WindowOwnership.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>
@@ -50,6 +55,47 @@ void quietenJackLibrary()
    #endif
 }
 
+//==============================================================================
+/** The framework's standalone frame, its Options menu the same but for the state files: their
+    file boxes take the typed name, Return and Escape as the preset chooser does, and a chosen
+    state file is read only when it is a regular file of a sensible size. */
+class ProgramWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+
+private:
+    // The frame's Options button calls this (it is the button's listener).
+    void buttonClicked (juce::Button*) override
+    {
+        enum Item { audioSettings = 1, saveState, loadState, resetState };
+
+        juce::PopupMenu menu;
+        menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+        menu.addSeparator();
+        menu.addItem (saveState, TRANS ("Save current state..."));
+        menu.addItem (loadState, TRANS ("Load a saved state..."));
+        menu.addSeparator();
+        menu.addItem (resetState, TRANS ("Reset to default state"));
+
+        menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis = juce::Component::SafePointer<ProgramWindow> (this)] (int item)
+        {
+            if (safeThis == nullptr || item == 0)
+                return;
+
+            if (item == saveState)
+                safeThis->stateFiles.askToSave();
+            else if (item == loadState)
+                safeThis->stateFiles.askToLoad();
+            else
+                safeThis->handleMenuResult (item);
+        });
+    }
+
+    StateFileDialogs stateFiles { [this] { return getAudioProcessor(); }, pluginHolder->settings.get(), *this };
+};
+
+//==============================================================================
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -71,7 +117,7 @@ public:
             return;
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<ProgramWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
@@ -82,6 +128,8 @@ public:
             auto* processor = window->getAudioProcessor();
             return processor != nullptr ? dynamic_cast<Editor*> (processor->getActiveEditor()) : nullptr;
         });
+        // Every window the program opens belongs to its main window.
+        ownerWindowKeeper = std::make_unique<OwnerWindowKeeper> (*mainWindow);
         mainWindow->setVisible (true);
         displayLossHook = std::make_unique<DisplayLossHook> ([this] { saveEverything(); });
     }
@@ -103,6 +151,7 @@ public:
         // The window stores its position and the holder its device set-up on the way out; the
         // settings go last, saving everything they were given.
         pluginHolder = nullptr;
+        ownerWindowKeeper = nullptr;
         windowKeeper = nullptr;
         mainWindow = nullptr;
 
@@ -171,6 +220,7 @@ private:
     std::unique_ptr<juce::SharedResourcePointer<SettingsStore>> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<EditorWindowKeeper> windowKeeper;
+    std::unique_ptr<OwnerWindowKeeper> ownerWindowKeeper;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<DisplayLossHook> displayLossHook;

@@ -17,8 +17,12 @@
 # preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
 # preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
 # of very long names lie inside the window. A named pipe or a link to /dev/zero chosen in the
-# chooser is refused at once with a message, and a 251-character name saves. Every step is saved
-# as a PNG in the output folder, for a person to look at.
+# chooser is refused at once with a message, and a 251-character name saves. Every dialog
+# belongs to the main window (WM_TRANSIENT_FOR); text typed into "Save preset as" and the chooser
+# survives Alt+Tab to another program and back; the chooser loads a typed path with a folder in
+# it with one Return, cancels with Return on its focused Cancel and with one Escape in its folder
+# box; the frame's state boxes take typed paths, and a named pipe as a state is refused with a
+# message. Every step is saved as a PNG in the output folder, for a person to look at.
 #
 #   usage: editor_e2e_test.sh PATH_TO_PROGRAM [OUTPUT_FOLDER]
 #
@@ -367,6 +371,17 @@ shot_framed() {
     xwd -id "$window" -frame -silent | python3 "$here/xwd_to_png.py" "$shots/$1.png"
 }
 
+# Whether a new window lies inside the editor once it has settled: it is found as soon as it is
+# mapped, and the window manager and the program may still place it after that, which a loaded
+# machine can make take a while (5 s at most). The geometry is printed once, at the end.
+settles_inside_editor() {
+    for _ in $(seq 1 50); do
+        inside_editor "$1" > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    inside_editor "$1"
+}
+
 # The message box titled $2 is shown and lies inside the editor; its screenshot is saved as $3,
 # then Escape closes it.
 message_box_fits() {
@@ -374,7 +389,7 @@ message_box_fits() {
     box=$(message_box "^${2//\?/\\?}\$" 150)
     check "$1: \"$2\" is shown" [ -n "$box" ]
     [ -n "$box" ] || return 0
-    check "$1: the \"$2\" box lies inside the editor's window" inside_editor "$box"
+    check "$1: the \"$2\" box lies inside the editor's window" settles_inside_editor "$box"
     shot_framed "$3"
     key Escape
 }
@@ -576,14 +591,15 @@ open_load_chooser() {
     wait_for_keyboard "$chooser" || fail "the window manager did not give the chooser the keyboard"
     sleep 0.3
 }
-# Waits until the chooser's window has gone (3 s at most).
-chooser_closes() {
+# Waits until the window whose name matches has gone (3 s at most).
+window_closes() {
     for _ in $(seq 1 30); do
-        xdotool search --onlyvisible --name '^Load Zelvane preset$' > /dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1
 }
+chooser_closes() { window_closes '^Load Zelvane preset$'; }
 open_load_chooser
 xdotool type --delay 40 "chosen.xml"
 shot_window "$chooser" "keys-04-chooser-typed"
@@ -863,6 +879,186 @@ shot "special-long-name-saved"
 click "$prev_x" "$next_y"
 click "$next_x" "$next_y"
 # ---- end of the special files and longest name steps ----
+
+# ---- Dialogs: each belongs to the main window (WM_TRANSIENT_FOR); typed text survives a switch
+# to another program and back; the load chooser's keys; the frame's state files. It starts and
+# ends on the main page with the keys in the editor.
+
+# The window that a window's WM_TRANSIENT_FOR names, in decimal; empty when it names none.
+owner_of() {
+    local id
+    id=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$id" ] && printf '%d\n' "$id"
+}
+# Whether the window names the program's main window as its owner; a message box opened from a
+# message of its own gets it a moment after it shows (3 s at most).
+belongs_to_main_window() {
+    for _ in $(seq 1 30); do
+        [ "$(owner_of "$1")" = "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+
+# Another program's window activated, then this program's again with Alt+Tab: the window given
+# ($1) must have the keyboard back.
+switch_away_and_back() {
+    xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
+    wait_for_keyboard "$other" || return 1
+    xdotool key --clearmodifiers alt+Tab
+    wait_for_keyboard "$1"
+}
+
+# A preset file of the user folder (or a folder in it) holding the sound of Renamed.xml with CUTOFF
+# at $3 Hz under the name $2.
+write_preset() {
+    mkdir -p "$(dirname "$1")"
+    python3 - "$users/Renamed.xml" "$1" "$2" "$3" <<'PYFILE'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+root = tree.getroot()
+root.set("displayName", sys.argv[3])
+for p in root.iter("PARAM"):
+    if p.get("id") == "filterCutoff":
+        p.set("value", sys.argv[4])
+tree.write(sys.argv[2], xml_declaration=True, encoding="UTF-8")
+PYFILE
+}
+write_preset "$users/alpha.xml" "Alpha sound" 1111
+write_preset "$users/sub/delta.xml" "Delta sound" 2345
+
+xcalc -geometry +1500+60 > /dev/null 2>&1 &
+other_pid=$!
+other=$(wait_for_window '^Calculator$') || fail "xcalc did not show its window"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+wait_for_keyboard "$window" || fail "the editor's window did not get the keyboard back from xcalc"
+
+# "Save preset as": it belongs to the main window; "ab", a switch to xcalc and back with Alt+Tab,
+# "c" and Return save abc.xml.
+click "$name_x" "$name_y" 3
+menu_item 1
+dialog=$(wait_for_window '^Save preset$') || fail "no \"Save preset\" dialog"
+check "\"Save preset\" belongs to the main window" belongs_to_main_window "$dialog"
+wait_for_keyboard "$dialog" || fail "the window manager did not give the dialog the keyboard"
+xdotool type --delay 40 "ab"
+check "Alt+Tab from another program brings the keys back to \"Save preset\"" switch_away_and_back "$dialog"
+xdotool type --delay 40 "c"
+shot_window "$dialog" "dialogs-1-save-as-after-switch"
+key Return
+check "\"ab\", a switch away and back, \"c\" and Return save abc.xml" file_appears "$users/abc.xml"
+check "... and nothing else" [ ! -e "$users/c.xml" ]
+
+# The load chooser: it belongs to the main window; "al", a switch away and back, "pha.xml" and
+# Return load alpha.xml.
+open_load_chooser
+check "the load chooser belongs to the main window" belongs_to_main_window "$chooser"
+xdotool type --delay 40 "al"
+check "Alt+Tab from another program brings the keys back to the chooser" switch_away_and_back "$chooser"
+xdotool type --delay 40 "pha.xml"
+shot_window "$chooser" "dialogs-2-chooser-after-switch"
+key Return
+check "in the chooser, \"al\", a switch away and back, \"pha.xml\" and Return close it" chooser_closes
+chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+save_preset
+check "... and load alpha.xml" cutoff_is "$users/Alpha sound.xml" 1111
+
+# A typed path with a folder in it loads with one Return.
+open_load_chooser
+xdotool type --delay 40 "sub/delta.xml"
+key Return
+check "in the chooser, \"sub/delta.xml\" and one Return close it" chooser_closes
+chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+save_preset
+check "... and load sub/delta.xml" cutoff_is "$users/Delta sound.xml" 2345
+
+# Tab from the name field puts the keys on Cancel, which shows it; Return there cancels: the file
+# typed before is not loaded.
+open_load_chooser
+xdotool type --delay 40 "alpha.xml"
+key Tab
+shot_window "$chooser" "dialogs-3-chooser-cancel-focused"
+key Return
+check "Return on the chooser's focused Cancel button closes it" chooser_closes
+chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+save_preset
+check "... and loads nothing" cutoff_is "$users/Delta sound.xml" 2345
+
+# Tab twice puts the keys into the folder box's text; one Escape there closes the chooser.
+open_load_chooser
+key Tab
+key Tab
+shot_window "$chooser" "dialogs-4-chooser-folder-box"
+key Escape
+check "one Escape in the chooser's folder box closes it" chooser_closes
+chooser_closes || { key Escape; chooser_closes; } || fail "the chooser does not close"
+check "the keys are back with the editor after the chooser closed" scale_probe
+
+# The frame's Options menu, used with the keys: Down moves to the next item, Return picks it.
+options_item() {
+    title_click 38
+    wait_for_window '^menu$' > /dev/null || fail "the Options button opened no menu"
+    # Away from the menu, so that no item is highlighted under the pointer.
+    xdotool mousemove --window "$window" 900 700
+    sleep 0.3
+    local n
+    for n in $(seq 1 "$1"); do key Down; done
+    key Return
+}
+
+# "Save current state...": its box belongs to the main window and has the keys; a typed full path
+# and Return save the state there.
+state_file="$home/e2e.state"
+options_item 2
+state_box=$(wait_for_window '^Save current state$') || fail "no \"Save current state\" box"
+check "\"Save current state\" belongs to the main window" belongs_to_main_window "$state_box"
+wait_for_keyboard "$state_box" || fail "the window manager did not give the state box the keyboard"
+xdotool type --delay 20 "$state_file"
+shot_window "$state_box" "dialogs-5-save-state-typed"
+key Return
+check "a typed path and Return in \"Save current state\" write the state" file_appears "$state_file"
+
+# "Load a saved state...": a named pipe is refused at once with a message, which belongs to the
+# main window; the saved file loads with Return.
+mkfifo "$home/pipe.state"
+options_item 3
+state_box=$(wait_for_window '^Load a saved state$') || fail "no \"Load a saved state\" box"
+check "\"Load a saved state\" belongs to the main window" belongs_to_main_window "$state_box"
+wait_for_keyboard "$state_box" || fail "the window manager did not give the state box the keyboard"
+xdotool type --delay 20 "$home/pipe.state"
+key Return
+refusal=$(message_box '^State not loaded$' 150)
+check "loading a named pipe as a state says \"State not loaded\"" [ -n "$refusal" ]
+if [ -n "$refusal" ]; then
+    check "\"State not loaded\" belongs to the main window" belongs_to_main_window "$refusal"
+    shot_framed "dialogs-6-state-pipe-refused"
+    key Escape
+fi
+# Another sound first, so that the state loaded shows: the factory preset stepped to last, which
+# previous and next load again.
+click "$prev_x" "$next_y"
+click "$next_x" "$next_y"
+options_item 3
+state_box=$(wait_for_window '^Load a saved state$') || fail "no \"Load a saved state\" box"
+wait_for_keyboard "$state_box" || fail "the window manager did not give the state box the keyboard"
+xdotool type --delay 20 "$state_file"
+key Return
+check "a typed path and Return in \"Load a saved state\" close its box" window_closes '^Load a saved state$'
+check "... with no message" [ -z "$(message_box '^State not loaded$' 5)" ]
+rm -f "$users/Delta sound.xml"
+save_preset
+check "... and bring back the sound saved in the state (sub/delta.xml's)" cutoff_is "$users/Delta sound.xml" 2345
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+wait_for_keyboard "$window" || fail "the editor did not get the keyboard back"
+check "the keys are back with the editor after the state boxes" scale_probe
+
+stop "$other_pid" TERM
+other_pid=""
+
+# The sound loaded last is the wood grain again, as the checks after the quit expect.
+click "$prev_x" "$next_y"
+click "$next_x" "$next_y"
+# ---- end of the dialogs steps
 
 python3 - "$shots" <<'PY' || failed=1
 import struct, sys, zlib

@@ -2,6 +2,8 @@
 
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/EditorWindowKeeper.h"
+#include "ui/StateFileDialogs.h"
+#include "ui/WindowOwnership.h"
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/ParameterMenus.h"
 #include "ui/widgets/ValueText.h"
@@ -11,6 +13,8 @@
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // Where the keys go while the user types: into the text field that is open, and back to the
 // editor when it closes, never to a button that the next Return would press.
@@ -86,6 +90,32 @@ void type (juce::ComponentPeer& peer, const juce::String& text)
 }
 
 void press (juce::ComponentPeer& peer, int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
+
+/** The window of the modal component in front, if any. */
+juce::Component* frontModal()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+/** Counts the moves of the keys, for waiting until the window system's focus events have all
+    arrived. */
+struct FocusMoves : juce::FocusChangeListener
+{
+    FocusMoves() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~FocusMoves() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+    void globalFocusChanged (juce::Component*) override { ++count; }
+
+    /** Waits until the window holds the system's focus and the keys have stopped moving. */
+    static bool settleWith (juce::ComponentPeer& peer)
+    {
+        FocusMoves moves;
+        return zelvane::test::pumpMessagesUntil ([&peer] { return peer.isFocused(); })
+            && zelvane::test::pumpMessagesUntilQuiet ([&moves] { return moves.count; });
+    }
+
+    int count = 0;
+};
 
 void pressCtrlEquals (juce::ComponentPeer& peer) { peer.handleKeyPress (juce::KeyPress ('=', juce::ModifierKeys::ctrlModifier, '=')); }
 
@@ -438,6 +468,11 @@ TEST_F (EditorFocus, TheStandaloneWindowsOwnButtonsTakeNoKeysFromAClick)
     options.setBounds (8, 4, 60, 16);
     keepWindowAsTheStandaloneProgramDoes();
 
+    // A click moves the keys only inside the window that holds the system's keyboard focus; a
+    // dialog of an earlier test may have had it last.
+    window.toFront (true);
+    ASSERT_TRUE (FocusMoves::settleWith (peer()));
+    peer().handleFocusGain();
     editor.grabKeyboardFocus();
     click (options, options.getLocalBounds().getCentre().toFloat());
     pumpMessagesFor (50);
@@ -552,4 +587,299 @@ TEST_F (EditorFocus, AWindowSizeSetFromOutsideSettlesOnTheEditorsNearestScale)
         EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
         editor.setDisplayScale (1.0f);
     }
+}
+
+//==============================================================================
+// The dialogs' windows belong to the editor's window, typed text survives a switch to another
+// window, and the file chooser's keys.
+
+namespace
+{
+/** A file of the user preset folder's sub-folder "sub", holding the current sound with CUTOFF at
+    the given frequency under the given name. */
+juce::File writeSubFolderPreset (ZelvaneAudioProcessor& processor, const juce::File& userFolder, float cutoffHz,
+                                 const juce::String& name)
+{
+    auto xml = processor.getStateXml();
+    xml->setAttribute ("displayName", name);
+
+    for (auto* param : xml->getChildIterator())
+        if (param->getStringAttribute ("id") == "filterCutoff")
+            param->setAttribute ("value", cutoffHz);
+
+    const auto file = userFolder.getChildFile ("sub").getChildFile (name + ".xml");
+    file.getParentDirectory().createDirectory();
+    xml->writeTo (file);
+    return file;
+}
+} // namespace
+
+TEST_F (EditorFocus, EveryDialogsWindowBelongsToTheEditorsWindow)
+{
+    auto* knob = findPart<zelvane::ui::widgets::KnobWidget> (editor, "CUTOFF");
+    ASSERT_NE (knob, nullptr);
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    editor.getPresetActions().loadFactoryPresetAt (3);
+    editor.getPresetActions().renamePreset ("Lead");
+    zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, nullptr, window);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+    } cases[] {
+        { "Save preset", [this] { strip().onSaveAs(); } },
+        { "Cutoff", [this, knob] { zelvane::ui::hidden::promptForFloatValue (processor.apvts.getParameter ("filterCutoff"),
+                                                                                 "Cutoff", {}, knob); } },
+        { "Replace preset?", [this] { strip().onSave(); } },
+        { "Preset not loaded", [this] { editor.getPresetDialogs().loadChosenFile (home / "missing.xml"); } },
+        { "Load Zelvane preset", [this] { strip().onLoadFromFile(); } },
+        { "Save current state", [&stateFiles] { stateFiles.askToSave(); } },
+        { "Load a saved state", [&stateFiles] { stateFiles.askToLoad(); } },
+        { "State not loaded", [&stateFiles, this] { stateFiles.loadFrom (home / "missing.state"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (juce::String (c.what).startsWith ("Load") || juce::String (c.what).startsWith ("Save current"))
+            if (juce::FileChooser::isPlatformDialogAvailable())
+                continue;
+
+        editor.grabKeyboardFocus();
+        c.open();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontModal() != nullptr && frontModal()->isShowing(); }));
+        auto* dialog = frontModal();
+        EXPECT_EQ (dialog->getName(), c.what);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return zelvane::ui::getOwnerWindowHandle (*dialog) == peer().getNativeHandle(); }, 500))
+            << zelvane::ui::getOwnerWindowHandle (*dialog) << ", wanted " << peer().getNativeHandle();
+
+        dialog->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    }
+}
+
+TEST_F (EditorFocus, WithoutAWindowManagerTheChoosersNameFieldHasTheKeysBeforeAnyFocusEvent)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    editor.grabKeyboardFocus();
+    strip().onLoadFromFile();
+    auto* chooser = frontChooser();
+    ASSERT_NE (chooser, nullptr);
+    auto* field = nameFieldOf (*chooser);
+    ASSERT_NE (field, nullptr);
+
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+    type (*chooser->getPeer(), "Lead");
+    EXPECT_EQ (field->getText(), "Lead");
+
+    chooser->exitModalState (0);
+    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+}
+
+// Another program's window activated and then this one's again: the field has the keys back with
+// what was typed, its caret and its selection, and the next key goes on from there.
+TEST_F (EditorFocus, TextTypedIntoADialogSurvivesASwitchToAnotherWindowAndBack)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<juce::TextEditor*()> field;
+    } cases[] {
+        { "Save preset as", [this] { strip().onSaveAs(); }, [] { return frontAlert()->getTextEditor ("name"); } },
+        { "Type value", [this] { zelvane::ui::hidden::promptForFloatValue (&drive(), "Drive", {}, &editor); },
+          [] { return frontAlert()->getTextEditor ("value"); } },
+        { "Load Zelvane preset", [this] { strip().onLoadFromFile(); }, [] { return nameFieldOf (*frontChooser()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (juce::String (c.what).startsWith ("Load") && juce::FileChooser::isPlatformDialogAvailable())
+            continue;
+
+        editor.grabKeyboardFocus();
+        c.open();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontModal() != nullptr && frontModal()->isShowing(); }));
+        auto& dialogPeer = *frontModal()->getPeer();
+        auto* field = c.field();
+        ASSERT_NE (field, nullptr);
+
+        // The window system's own focus events for the windows opened and closed before come
+        // first: the switch below is then the only one.
+        ASSERT_TRUE (FocusMoves::settleWith (dialogPeer));
+        dialogPeer.handleFocusGain();
+        ASSERT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
+        // Typing replaces the text the field opened with.
+        type (dialogPeer, "ab");
+        ASSERT_EQ (field->getText(), "ab");
+
+        dialogPeer.handleFocusLoss();
+        pumpMessagesFor (50);
+        dialogPeer.handleFocusGain();
+        pumpMessagesFor (50);
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (2, 2)) << "the text was selected again";
+
+        type (dialogPeer, "c");
+        EXPECT_EQ (field->getText(), "abc");
+
+        frontModal()->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    }
+}
+
+// The chooser's keys: Return loads a file named with a folder in it at once, Escape cancels with
+// one press from its folder box as from its name field, and Return on the focused Cancel button
+// cancels.
+TEST_F (EditorFocus, TheLoadChoosersKeysOpenAPathAtOnceAndCancelWithOnePress)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    const auto userFolder = userFile ({});
+    const auto delta = writeSubFolderPreset (processor, userFolder, 2345.0f, "delta");
+    const auto gamma = writeSubFolderPreset (processor, userFolder, 3456.0f, "gamma");
+    auto* cutoff = processor.apvts.getParameter ("filterCutoff");
+    const auto cutoffHz = [cutoff] { return cutoff->convertFrom0to1 (cutoff->getValue()); };
+
+    const auto openChooser = [this]
+    {
+        editor.grabKeyboardFocus();
+        strip().onLoadFromFile();
+        EXPECT_TRUE (pumpMessagesUntil ([] { return frontChooser() != nullptr && frontChooser()->isShowing(); }));
+        return frontChooser();
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::String typed;
+        float cutoffAfter;   // 0: nothing loaded
+    } loads[] {
+        { "a path relative to the folder shown", "sub/delta.xml", 2345.0f },
+        { "a full path", gamma.getFullPathName(), 3456.0f },
+    };
+
+    for (const auto& c : loads)
+    {
+        SCOPED_TRACE (c.what);
+        editor.getPresetActions().loadFactoryPresetAt (2);
+        auto* chooser = openChooser();
+        ASSERT_NE (chooser, nullptr);
+        type (*chooser->getPeer(), c.typed);
+        press (*chooser->getPeer(), juce::KeyPress::returnKey);
+        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "one Return left the chooser open";
+        EXPECT_NEAR (cutoffHz(), c.cutoffAfter, 0.5f);
+
+        if (auto* left = frontChooser())
+            left->exitModalState (0);
+
+        pumpMessagesUntil (noAlertOpen);
+    }
+
+    const struct
+    {
+        const char* what;
+        std::function<void (juce::FileChooserDialogBox&)> moveKeys;
+        int key;
+    } cancels[] {
+        { "Escape in the folder box", [] (juce::FileChooserDialogBox& chooser)
+          {
+              auto* folderBox = findPart<juce::ComboBox> (chooser, {});
+              ASSERT_NE (folderBox, nullptr);
+              auto* label = dynamic_cast<juce::Label*> (folderBox->getChildComponent (0));
+              ASSERT_NE (label, nullptr);
+              label->showEditor();
+              ASSERT_NE (label->getCurrentTextEditor(), nullptr);
+              ASSERT_TRUE (label->getCurrentTextEditor()->hasKeyboardFocus (false)) << describe (focused());
+              pumpMessagesFor (50);   // the notice of the move of the keys
+          }, juce::KeyPress::escapeKey },
+        { "Escape in the name field", [] (juce::FileChooserDialogBox&) {}, juce::KeyPress::escapeKey },
+        { "Return on the focused Cancel button", [] (juce::FileChooserDialogBox& chooser)
+          {
+              juce::TextButton* cancel = nullptr;
+
+              for (auto* child : chooser.getContentComponent()->getChildren())
+                  if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+                      cancel = button;
+
+              ASSERT_NE (cancel, nullptr);
+              cancel->grabKeyboardFocus();
+              ASSERT_TRUE (cancel->hasKeyboardFocus (false)) << describe (focused());
+          }, juce::KeyPress::returnKey },
+    };
+
+    for (const auto& c : cancels)
+    {
+        SCOPED_TRACE (c.what);
+        editor.getPresetActions().loadFactoryPresetAt (2);
+        const auto before = cutoffHz();
+        auto* chooser = openChooser();
+        ASSERT_NE (chooser, nullptr);
+        type (*chooser->getPeer(), "sub/delta.xml");
+        c.moveKeys (*chooser);
+        press (*chooser->getPeer(), c.key);
+        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen, 500)) << "one press left the chooser open";
+        EXPECT_FLOAT_EQ (cutoffHz(), before) << "a file was loaded";
+
+        if (auto* left = frontChooser())
+            left->exitModalState (0);
+
+        pumpMessagesUntil (noAlertOpen);
+    }
+}
+
+// "Load a saved state...": only a regular file of a sensible size is read; anything else is said
+// in a message at once, and the sound stays.
+TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsARegularFileOfASensibleSize)
+{
+    zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, nullptr, window);
+    const auto folder = home / "states";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const auto saved = folder.getChildFile ("saved.state");
+    drive().setValueNotifyingHost (0.75f);
+    stateFiles.saveTo (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+
+    const auto pipe = folder.getChildFile ("pipe");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroes = folder.getChildFile ("zeroes");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroes, true));
+    const auto huge = folder.getChildFile ("huge.state");
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk());
+        const juce::MemoryBlock block (1 << 20, true);
+
+        for (juce::int64 written = 0; written <= zelvane::ui::StateFileDialogs::maxStateBytes; written += (juce::int64) block.getSize())
+            out.write (block.getData(), block.getSize());
+    }
+
+    for (const auto& refused : { pipe, zeroes, huge, folder.getChildFile ("missing.state") })
+    {
+        SCOPED_TRACE (refused.getFileName().toStdString());
+        drive().setValueNotifyingHost (0.25f);
+        const auto started = juce::Time::getMillisecondCounter();
+        stateFiles.loadFrom (refused);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+        EXPECT_FLOAT_EQ (drive().getValue(), 0.25f) << "the sound changed";
+
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontAlert() != nullptr; }));
+        auto* box = frontAlert();
+        EXPECT_EQ (box->getName(), "State not loaded");
+        box->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    }
+
+    stateFiles.loadFrom (saved);
+    EXPECT_FLOAT_EQ (drive().getValue(), 0.75f);
+    EXPECT_TRUE (noAlertOpen());
 }

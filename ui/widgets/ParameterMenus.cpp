@@ -52,7 +52,7 @@ class FloatValuePrompt final : public TextFieldDialog,
 public:
     FloatValuePrompt (juce::RangedAudioParameter& parameterToEdit, const juce::String& title,
                       const widgets::ValueFormatter& formatter, juce::Component* guardComponent)
-        : TextFieldDialog (title, "Enter value"),
+        : TextFieldDialog (title, "Enter value", guardComponent),
           parameter (parameterToEdit), guard (guardComponent)
     {
         addField (valueFieldName, currentValueText (&parameter, formatter), {});

@@ -1,0 +1,127 @@
+#include "ui/StateFileDialogs.h"
+
+#include "presets/UserFileReader.h"
+#include "ui/WindowOwnership.h"
+
+namespace zelvane::ui
+{
+namespace
+{
+const char* const lastFileKey = "lastStateFile";
+} // namespace
+
+StateFileDialogs::StateFileDialogs (std::function<juce::AudioProcessor*()> processor, juce::PropertySet* settingsToUse,
+                                    juce::Component& ownerComponent)
+    : getProcessor (std::move (processor)), settings (settingsToUse), owner (ownerComponent)
+{
+}
+
+StateFileDialogs::~StateFileDialogs()
+{
+    // The weak references die first, so the answers of what closes below find nothing to call.
+    masterReference.clear();
+    systemChooser = nullptr;
+    ownChooser = nullptr;
+    message.close();
+}
+
+void StateFileDialogs::askToSave()
+{
+    choose (PresetFileChooser::Mode::save, "Save current state", [this] (const juce::File& file) { saveTo (file); });
+}
+
+void StateFileDialogs::askToLoad()
+{
+    choose (PresetFileChooser::Mode::open, "Load a saved state", [this] (const juce::File& file) { loadFrom (file); });
+}
+
+void StateFileDialogs::saveTo (const juce::File& file)
+{
+    auto* processor = getProcessor();
+
+    if (processor == nullptr || file == juce::File())
+        return;
+
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
+
+    juce::MemoryBlock data;
+    processor->getStateInformation (data);
+
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        showFailure ("State not saved", "\"" + file.getFullPathName() + "\" could not be written.");
+}
+
+void StateFileDialogs::loadFrom (const juce::File& file)
+{
+    auto* processor = getProcessor();
+
+    if (processor == nullptr || file == juce::File())
+        return;
+
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
+
+    const auto read = presets::readUserFile (file, maxStateBytes);
+
+    if (! read.ok())
+    {
+        showFailure ("State not loaded", "\"" + file.getFileName() + "\" was not loaded: "
+                                         + presets::describeUserFileOutcome (read.outcome)
+                                         + " The current sound stays.");
+        return;
+    }
+
+    processor->setStateInformation (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
+}
+
+void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String& title,
+                               std::function<void (const juce::File&)> chosen)
+{
+    juce::WeakReference<StateFileDialogs> weakThis (this);
+    const auto whenChosen = [weakThis, chosen] (const juce::File& file)
+    {
+        if (weakThis != nullptr && file != juce::File())
+            chosen (file);
+    };
+
+    // The system's own chooser where there is one; else ours, which takes the typing.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        const auto flags = mode == PresetFileChooser::Mode::open
+                               ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                               : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                     | juce::FileBrowserComponent::warnAboutOverwriting;
+        systemChooser = std::make_unique<juce::FileChooser> (title, lastFile(), "*");
+        systemChooser->launchAsync (flags, [whenChosen] (const juce::FileChooser& finished) { whenChosen (finished.getResult()); });
+        return;
+    }
+
+    ownChooser = std::make_unique<PresetFileChooser> (title, lastFile(), "*", mode, &owner);
+    ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
+    {
+        // Its window and its folder scanning go as soon as it has answered.
+        if (weakThis != nullptr)
+            weakThis->ownChooser = nullptr;
+
+        whenChosen (file);
+    });
+}
+
+juce::File StateFileDialogs::lastFile() const
+{
+    const auto stored = settings != nullptr ? settings->getValue (lastFileKey) : juce::String();
+
+    if (juce::File::isAbsolutePath (stored))
+        return juce::File (stored);
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void StateFileDialogs::showFailure (const juce::String& title, const juce::String& text)
+{
+    message = showOwnedMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                           title, text, "OK"),
+                                   nullptr, &owner);
+}
+} // namespace zelvane::ui
