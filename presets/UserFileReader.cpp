@@ -105,7 +105,7 @@ juce::String describeUserFileOutcome (UserFileRead::Outcome outcome)
     {
         case UserFileRead::Outcome::read:        return "the file was read.";
         case UserFileRead::Outcome::missing:     return "the file does not exist.";
-        case UserFileRead::Outcome::notRegular:  return "it is not a regular file.";
+        case UserFileRead::Outcome::notRegular:  return "it is a pipe, a device or a socket, not a file.";
         case UserFileRead::Outcome::tooLarge:    return "it is too large.";
         case UserFileRead::Outcome::unreadable:  break;
     }

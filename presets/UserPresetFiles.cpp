@@ -223,8 +223,8 @@ PresetFileContent UserPresetFiles::readPresetFile (const juce::File& file, const
     switch (read.outcome)
     {
         case UserFileRead::Outcome::read:        break;
-        case UserFileRead::Outcome::notRegular:  return refuse ("it is a pipe, a device or a socket, not a file.");
         case UserFileRead::Outcome::tooLarge:    return refuse ("it is too large to be a preset.");
+        case UserFileRead::Outcome::notRegular:
         case UserFileRead::Outcome::missing:
         case UserFileRead::Outcome::unreadable:  return refuse (describeUserFileOutcome (read.outcome));
     }

@@ -1,6 +1,7 @@
 #include "ui/StateFileDialogs.h"
 
 #include "presets/UserFileReader.h"
+#include "presets/UserPresetFiles.h"
 #include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
@@ -37,42 +38,50 @@ void StateFileDialogs::askToLoad()
 
 void StateFileDialogs::saveTo (const juce::File& file)
 {
-    auto* processor = getProcessor();
+    auto* processor = processorForChosenFile (file);
 
-    if (processor == nullptr || file == juce::File())
+    if (processor == nullptr)
         return;
-
-    if (settings != nullptr)
-        settings->setValue (lastFileKey, file.getFullPathName());
 
     juce::MemoryBlock data;
     processor->getStateInformation (data);
 
     if (! file.replaceWithData (data.getData(), data.getSize()))
-        showFailure ("State not saved", "\"" + file.getFullPathName() + "\" could not be written.");
+        showFailure ("State not saved", "\"" + presets::pathForMessage (file) + "\" could not be written.");
 }
 
 void StateFileDialogs::loadFrom (const juce::File& file)
 {
-    auto* processor = getProcessor();
+    auto* processor = processorForChosenFile (file);
 
-    if (processor == nullptr || file == juce::File())
+    if (processor == nullptr)
         return;
-
-    if (settings != nullptr)
-        settings->setValue (lastFileKey, file.getFullPathName());
 
     const auto read = presets::readUserFile (file, maxStateBytes);
 
     if (! read.ok())
     {
-        showFailure ("State not loaded", "\"" + file.getFileName() + "\" was not loaded: "
+        showFailure ("State not loaded", "\"" + presets::nameForMessage (file.getFileName()) + "\" was not loaded: "
                                          + presets::describeUserFileOutcome (read.outcome)
                                          + " The current sound stays.");
         return;
     }
 
     processor->setStateInformation (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
+}
+
+juce::AudioProcessor* StateFileDialogs::processorForChosenFile (const juce::File& file)
+{
+    auto* processor = getProcessor();
+
+    if (processor == nullptr || file == juce::File())
+        return nullptr;
+
+    // The next box opens where this one ended, whatever comes of the file.
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
+
+    return processor;
 }
 
 void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String& title,

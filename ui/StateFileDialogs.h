@@ -44,7 +44,12 @@ public:
     void saveTo (const juce::File& file);
     void loadFrom (const juce::File& file);
 
+
 private:
+    /** The processor to save or load with, after storing the file as the last one chosen;
+        nullptr when there is none or no file. */
+    juce::AudioProcessor* processorForChosenFile (const juce::File& file);
+
     void choose (PresetFileChooser::Mode mode, const juce::String& title, std::function<void (const juce::File&)> chosen);
     juce::File lastFile() const;
     void showFailure (const juce::String& title, const juce::String& text);

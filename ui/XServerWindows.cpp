@@ -1,100 +1,62 @@
-#include "ui/XServerWindows.h"
+// The framework's X11 declarations (its own function table of the X library, loaded at run
+// time) come with its header when this is set before it; other systems ignore it.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#if JUCE_LINUX || JUCE_BSD
- #include <X11/Xatom.h>
- #include <X11/Xlib.h>
- #include <dlfcn.h>
-#endif
+#include "ui/XServerWindows.h"
 
 namespace zelvane::ui
 {
 #if JUCE_LINUX || JUCE_BSD
-/** The few X library calls used here, looked up in the library the framework opens (it is
-    never unloaded), and a display connection of their own. */
+/** A display connection of its own, through the framework's table of X library calls. */
 struct XServerWindows::Connection
 {
-    decltype (&::XOpenDisplay) openDisplay = nullptr;
-    decltype (&::XCloseDisplay) closeDisplay = nullptr;
-    decltype (&::XGetGeometry) getGeometry = nullptr;
-    decltype (&::XInternAtom) internAtom = nullptr;
-    decltype (&::XGetWindowProperty) getWindowProperty = nullptr;
-    decltype (&::XFree) freeData = nullptr;
-    decltype (&::XResizeWindow) resizeWindow = nullptr;
-    decltype (&::XSync) sync = nullptr;
-    decltype (&::XSelectInput) selectInput = nullptr;
-    decltype (&::XPending) pending = nullptr;
-    decltype (&::XNextEvent) nextEvent = nullptr;
-
     ::Display* display = nullptr;
     ::Window watched = 0;
     ::Atom state = 0, maximisedVertically = 0, maximisedHorizontally = 0, fullScreen = 0;
 
     static std::unique_ptr<Connection> open()
     {
-        auto* library = dlopen ("libX11.so.6", RTLD_LAZY);
-
-        if (library == nullptr)
+        // The framework has loaded the X library's calls once it is connected itself.
+        if (juce::XWindowSystem::getInstance()->getDisplay() == nullptr)
             return nullptr;
 
+        auto& x = *juce::X11Symbols::getInstance();
         auto c = std::make_unique<Connection>();
 
-        const auto find = [library] (auto& function, const char* name)
-        {
-            function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
-            return function != nullptr;
-        };
-
-        if (! (find (c->openDisplay, "XOpenDisplay") && find (c->closeDisplay, "XCloseDisplay")
-               && find (c->getGeometry, "XGetGeometry") && find (c->internAtom, "XInternAtom")
-               && find (c->getWindowProperty, "XGetWindowProperty") && find (c->freeData, "XFree")
-               && find (c->resizeWindow, "XResizeWindow") && find (c->sync, "XSync")
-               && find (c->selectInput, "XSelectInput") && find (c->pending, "XPending")
-               && find (c->nextEvent, "XNextEvent")))
-            return nullptr;
-
         // The display the framework connects to: the one DISPLAY names.
-        c->display = c->openDisplay (nullptr);
+        c->display = x.xOpenDisplay (nullptr);
 
         if (c->display == nullptr)
             return nullptr;
 
-        c->state = c->internAtom (c->display, "_NET_WM_STATE", False);
-        c->maximisedVertically = c->internAtom (c->display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
-        c->maximisedHorizontally = c->internAtom (c->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-        c->fullScreen = c->internAtom (c->display, "_NET_WM_STATE_FULLSCREEN", False);
+        c->state = x.xInternAtom (c->display, "_NET_WM_STATE", False);
+        c->maximisedVertically = x.xInternAtom (c->display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        c->maximisedHorizontally = x.xInternAtom (c->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        c->fullScreen = x.xInternAtom (c->display, "_NET_WM_STATE_FULLSCREEN", False);
         return c;
     }
 
     ~Connection()
     {
         if (display != nullptr)
-            closeDisplay (display);
+            juce::X11Symbols::getInstance()->xCloseDisplay (display);
     }
 
     bool isHeldByWindowManager (::Window window) const
     {
-        ::Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
+        const juce::XWindowSystemUtilities::GetXProperty read (display, window, state, 0, 64, false, XA_ATOM);
 
-        if (getWindowProperty (display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &remaining, &data) != Success
-            || data == nullptr)
+        if (! read.success || read.data == nullptr || read.actualType != XA_ATOM || read.actualFormat != 32)
             return false;
 
-        auto held = false;
+        // Format 32 properties arrive as longs, whatever their size on the wire.
+        const auto* atoms = reinterpret_cast<const unsigned long*> (read.data);
 
-        if (type == XA_ATOM && format == 32)
-        {
-            // Format 32 properties arrive as longs, whatever their size on the wire.
-            const auto* atoms = reinterpret_cast<const ::Atom*> (data);
+        for (unsigned long i = 0; i < read.numItems; ++i)
+            if (atoms[i] == maximisedVertically || atoms[i] == maximisedHorizontally || atoms[i] == fullScreen)
+                return true;
 
-            for (unsigned long i = 0; i < count; ++i)
-                held = held || atoms[i] == maximisedVertically || atoms[i] == maximisedHorizontally || atoms[i] == fullScreen;
-        }
-
-        freeData (data);
-        return held;
+        return false;
     }
 };
 
@@ -120,7 +82,7 @@ std::optional<XServerWindows::WindowState> XServerWindows::stateOf (juce::Compon
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, borderWidth = 0, depth = 0;
 
-    if (window == 0 || connection->getGeometry (connection->display, window, &root, &x, &y, &width, &height, &borderWidth, &depth) == 0)
+    if (window == 0 || juce::X11Symbols::getInstance()->xGetGeometry (connection->display, window, &root, &x, &y, &width, &height, &borderWidth, &depth) == 0)
         return std::nullopt;
 
     const auto scale = peer.getPlatformScaleFactor();
@@ -136,9 +98,9 @@ bool XServerWindows::requestSize (juce::ComponentPeer& peer, int width, int heig
         return false;
 
     const auto scale = peer.getPlatformScaleFactor();
-    connection->resizeWindow (connection->display, window, (unsigned int) juce::roundToInt (width * scale),
+    juce::X11Symbols::getInstance()->xResizeWindow (connection->display, window, (unsigned int) juce::roundToInt (width * scale),
                               (unsigned int) juce::roundToInt (height * scale));
-    connection->sync (connection->display, False);
+    juce::X11Symbols::getInstance()->xSync (connection->display, False);
     return true;
 }
 
@@ -151,25 +113,26 @@ std::vector<juce::Rectangle<int>> XServerWindows::takeSizesGiven (juce::Componen
         return sizes;
 
     auto& c = *connection;
+    auto& x = *juce::X11Symbols::getInstance();
 
     if (c.watched != window)
     {
         // Each client chooses its own events on a window: this takes nothing from the framework.
         if (c.watched != 0)
-            c.selectInput (c.display, c.watched, NoEventMask);
+            x.xSelectInput (c.display, c.watched, NoEventMask);
 
-        c.selectInput (c.display, window, StructureNotifyMask);
-        c.sync (c.display, False);
+        x.xSelectInput (c.display, window, StructureNotifyMask);
+        x.xSync (c.display, False);
         c.watched = window;
     }
 
     // Every event this connection gets is read, so none piles up.
     const auto scale = peer.getPlatformScaleFactor();
 
-    while (c.pending (c.display) > 0)
+    while (x.xPending (c.display) > 0)
     {
         ::XEvent event;
-        c.nextEvent (c.display, &event);
+        x.xNextEvent (c.display, &event);
 
         if (event.type == ConfigureNotify && event.xconfigure.window == window)
             sizes.emplace_back (juce::roundToInt (event.xconfigure.width / scale), juce::roundToInt (event.xconfigure.height / scale));

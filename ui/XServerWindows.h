@@ -16,9 +16,10 @@ namespace zelvane::ui
     its content then chooses inside such an event is recorded too but never sent to the server:
     its bounds can differ from the window's. The server is the one to ask.
 
-    The X library is opened at run time, as the framework opens it, so nothing that loads the
-    plug-in needs it. Without a server (or on another system) every query answers nothing and
-    every request does nothing. Sizes are in the framework's logical pixels.
+    The X library is called through the framework's own table of its calls, loaded at run time,
+    so nothing that loads the plug-in needs it. Without a server (or on another system) every
+    query answers nothing and every request does nothing. Sizes are in the framework's logical
+    pixels.
 
     Message thread. */
 class XServerWindows
