@@ -16,6 +16,15 @@ int browserFlags (PresetFileChooser::Mode mode)
                                                   : juce::FileBrowserComponent::saveMode)
          | juce::FileBrowserComponent::canSelectFiles;
 }
+
+// The browser is given only the folder: handed a file, it also selects that file's row once the
+// folder's list has arrived from its thread, and the selection puts the file's name into the
+// name field over whatever the user has typed since the window opened. The name is proposed in
+// the field instead (see the constructor).
+juce::File folderToShow (const juce::File& start)
+{
+    return start == juce::File() || start.isDirectory() ? start : start.getParentDirectory();
+}
 } // namespace
 
 /** Escape on a text field of the window, taken before the field itself sees it: a field would
@@ -141,9 +150,13 @@ PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::Fil
                                       Mode modeToUse, juce::Component* owner)
     : mode (modeToUse),
       filter (pattern.isEmpty() ? juce::String ("*") : pattern, {}, {}),
-      browser (browserFlags (mode), start, &filter, nullptr),
+      browser (browserFlags (mode), folderToShow (start), &filter, nullptr),
       escapeKey (std::make_unique<EscapeKey> (*this))
 {
+    // Before the window is made: its Open or Save button starts enabled for the name proposed.
+    if (auto* field = getNameField(); field != nullptr && start != folderToShow (start))
+        field->setText (start.getFileName(), false);
+
     window = std::make_unique<Window> (*this, title, owner);
 
     // The editor's look: among the rest, the button that holds the keys shows it.
@@ -152,6 +165,11 @@ PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::Fil
     if (auto* field = getNameField())
     {
         field->onReturnKey = [this] { returnInNameField(); };
+
+        // The browser puts the name of the row last clicked back into the field whenever the
+        // field loses the keys, a switch to another window included: a name typed over it would
+        // be lost. What the field shows is what opens.
+        field->onFocusLost = nullptr;
         escapeKey->watch (*field);
     }
 }

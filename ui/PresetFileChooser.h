@@ -18,6 +18,7 @@ namespace zelvane::ui
     the Cancel button. Here:
     - the name field has the keys as soon as the window shows, and again whenever the window
       becomes the active one, keeping what was typed;
+    - the folder's list, which arrives from a thread a moment later, leaves the name field alone;
     - Return in the name field opens (or saves) the file named there at once, a name with a
       folder in it ("sub/name.xml") or a full path included; a folder named there is browsed;
     - Escape cancels with one press wherever the keys are, the folder box's text included;

@@ -1041,6 +1041,8 @@ click "$next_x" "$next_y"
 options_item 3
 state_box=$(wait_for_window '^Load a saved state$') || fail "no \"Load a saved state\" box"
 wait_for_keyboard "$state_box" || fail "the window manager did not give the state box the keyboard"
+# It opens on the last file chosen (the pipe), its name proposed, all of it selected.
+shot_window "$state_box" "dialogs-7-load-state-opened"
 xdotool type --delay 20 "$state_file"
 key Return
 check "a typed path and Return in \"Load a saved state\" close its box" window_closes '^Load a saved state$'

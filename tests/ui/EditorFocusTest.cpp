@@ -883,3 +883,95 @@ TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsARegularFileOfASensibleSi
     EXPECT_FLOAT_EQ (drive().getValue(), 0.75f);
     EXPECT_TRUE (noAlertOpen());
 }
+
+// A box that opens on the last file (the state boxes) lists its folder on a thread of the
+// framework's. Typing that comes before the list has arrived stays as typed: the arriving list
+// does not put the last file's name back into the field.
+TEST_F (EditorFocus, ABoxOpenedOnTheLastFileKeepsWhatWasTypedBeforeItsFolderWasListed)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    const auto folder = home / "states";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    juce::PropertySet settings;
+    zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, &settings, window);
+
+    const auto last = folder.getChildFile ("last.state");
+    const auto wanted = folder.getChildFile ("wanted.state");
+    drive().setValueNotifyingHost (0.75f);
+    stateFiles.saveTo (wanted);
+    drive().setValueNotifyingHost (0.25f);
+    stateFiles.saveTo (last);
+
+    for (const auto& typed : { wanted.getFileName(), wanted.getFullPathName() })
+    {
+        SCOPED_TRACE (typed.toStdString());
+        settings.setValue ("lastStateFile", last.getFullPathName());   // the box opens on last.state
+        drive().setValueNotifyingHost (0.5f);
+        editor.grabKeyboardFocus();
+        stateFiles.askToLoad();
+        auto* chooser = frontChooser();
+        ASSERT_NE (chooser, nullptr);
+        auto* field = nameFieldOf (*chooser);
+        ASSERT_NE (field, nullptr);
+        ASSERT_EQ (field->getText(), last.getFileName());
+
+        // The keys at once, before any message: the folder's list is still to come.
+        type (*chooser->getPeer(), typed);
+        auto* list = findPart<juce::FileListComponent> (*chooser, "Files");
+        ASSERT_NE (list, nullptr);
+        ASSERT_TRUE (pumpMessagesUntil ([list] { return ! list->directoryContentsList.isStillLoading(); }));
+        pumpMessagesFor (100);   // the list's notice that it is complete, posted before it was
+        EXPECT_EQ (field->getText(), typed);
+
+        press (*chooser->getPeer(), juce::KeyPress::returnKey);
+        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the box open";
+        EXPECT_FLOAT_EQ (drive().getValue(), 0.75f) << "not the file typed";
+
+        if (auto* left = frontModal())
+            left->exitModalState (0);
+
+        pumpMessagesUntil (noAlertOpen);
+    }
+}
+
+// A row clicked in the chooser puts its name into the name field; a name typed over it after
+// that is what the field holds after a switch to another window and back.
+TEST_F (EditorFocus, ANameTypedAfterARowWasClickedSurvivesASwitchToAnotherWindowAndBack)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    editor.grabKeyboardFocus();
+    strip().onLoadFromFile();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return frontChooser() != nullptr && frontChooser()->isShowing(); }));
+    auto* chooser = frontChooser();
+    auto& chooserPeer = *chooser->getPeer();
+    auto* field = nameFieldOf (*chooser);
+    auto* list = findPart<juce::FileListComponent> (*chooser, "Files");
+    ASSERT_NE (field, nullptr);
+    ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([list] { return ! list->directoryContentsList.isStillLoading(); }));
+    ASSERT_TRUE (FocusMoves::settleWith (chooserPeer));
+
+    for (int row = 0; row < list->directoryContentsList.getNumFiles(); ++row)
+        if (list->directoryContentsList.getFile (row).getFileName() == "Lead.xml")
+            list->selectRow (row);
+
+    ASSERT_EQ (field->getText(), "Lead.xml");
+    field->grabKeyboardFocus();
+    field->selectAll();
+    type (chooserPeer, "sub/delta.xml");
+
+    chooserPeer.handleFocusLoss();
+    pumpMessagesFor (50);
+    chooserPeer.handleFocusGain();
+    pumpMessagesFor (50);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+    EXPECT_EQ (field->getText(), "sub/delta.xml");
+
+    chooser->exitModalState (0);
+    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+}
