@@ -53,7 +53,7 @@ bool isSameMidiInput (const juce::MidiDeviceInfo& a, const juce::MidiDeviceInfo&
         || (a.name.isNotEmpty() && a.name == b.name);
 }
 
-juce::XmlElement* findMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
+juce::XmlElement* findMidiInput (const juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
 {
     for (auto* entry : setup.getChildWithTagNameIterator (midiInputTag))
         if (isSameMidiInput (midiInputOf (*entry), input))
@@ -72,15 +72,6 @@ void storeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
 
     entry->setAttribute ("name", input.name);
     entry->setAttribute ("identifier", input.identifier);
-}
-
-bool hasMidiInput (const juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
-{
-    for (auto* entry : setup.getChildWithTagNameIterator (midiInputTag))
-        if (isSameMidiInput (midiInputOf (*entry), input))
-            return true;
-
-    return false;
 }
 
 void removeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
@@ -162,11 +153,11 @@ void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before,
         choices.audioDevice = std::make_unique<juce::XmlElement> (after);
 
     for (auto* entry : after.getChildWithTagNameIterator (midiInputTag))
-        if (! hasMidiInput (before, midiInputOf (*entry)))
+        if (findMidiInput (before, midiInputOf (*entry)) == nullptr)
             setMidiInputChoice (choices, midiInputOf (*entry), true);
 
     for (auto* entry : before.getChildWithTagNameIterator (midiInputTag))
-        if (! hasMidiInput (after, midiInputOf (*entry)))
+        if (findMidiInput (after, midiInputOf (*entry)) == nullptr)
             setMidiInputChoice (choices, midiInputOf (*entry), false);
 }
 

@@ -88,12 +88,15 @@ bool SettingsStore::hasLocalChanges()
     return false;
 }
 
-juce::StringPairArray SettingsStore::readFile (bool& readOk) const
+std::optional<juce::StringPairArray> SettingsStore::readFile() const
 {
     auto readOnly = getOptions();
     readOnly.doNotSave = true;
     juce::PropertiesFile reader (getFile(), readOnly);
-    readOk = reader.isValidFile();
+
+    if (! reader.isValidFile())
+        return std::nullopt;
+
     return reader.getAllProperties();
 }
 
@@ -131,14 +134,12 @@ bool SettingsStore::save()
 
     // What is on disk now, another process's keys included; a damaged file counts as empty and
     // is replaced.
-    bool readOk = false;
-    auto merged = withLocalChangesOver (readFile (readOk));
-    getAllProperties() = merged;
+    getAllProperties() = withLocalChangesOver (readFile().value_or (juce::StringPairArray()));
 
     if (! juce::PropertiesFile::save())
         return false;
 
-    lastSynced = merged;
+    lastSynced = getAllProperties();
     return true;
 }
 
@@ -147,14 +148,13 @@ bool SettingsStore::reload()
     const juce::ScopedLock scopedLock (getLock());
 
     // A file that exists but cannot be read tells nothing of what others stored: keep what is here.
-    bool readOk = false;
-    auto fileKeys = readFile (readOk);
+    auto fileKeys = readFile();
 
-    if (! readOk)
+    if (! fileKeys.has_value())
         return false;
 
-    getAllProperties() = withLocalChangesOver (fileKeys);
-    lastSynced = fileKeys;
+    getAllProperties() = withLocalChangesOver (*fileKeys);
+    lastSynced = *fileKeys;
     setNeedsToBeSaved (hasLocalChanges());
     return true;
 }

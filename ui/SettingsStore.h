@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <optional>
 
 namespace zelvane::ui
 {
@@ -17,8 +18,9 @@ float snapDisplayScale (float scale) noexcept;
 /** The program's one settings file, "Zelvane.settings" beside the user preset folder (on Linux
     ~/.config/Zelvane/). Every writer in the process goes through the same object: the editor (its
     display scale and tooltips), the preset browser (its favourites) and the standalone frame (its
-    device set-up, window position and saved state, seeing it as a juce::PropertySet). Hold it through a juce::SharedResourcePointer<SettingsStore>, so that
-    whoever comes first creates it and the last holder to go saves and deletes it.
+    device set-up, window position and saved state, seeing it as a juce::PropertySet). Hold it
+    through a juce::SharedResourcePointer<SettingsStore>, so that whoever comes first creates it
+    and the last holder to go saves and deletes it.
 
     Other processes (a plug-in host and the standalone program at once) write the same file. So a
     save never writes this object's values blindly: it reads the file again, lays the keys that
@@ -81,7 +83,8 @@ public:
 private:
     void propertyChanged() override;
     bool hasLocalChanges();
-    juce::StringPairArray readFile (bool& readOk) const;
+    /** The keys in the file now; nothing when it exists but cannot be read. */
+    std::optional<juce::StringPairArray> readFile() const;
     juce::StringPairArray withLocalChangesOver (juce::StringPairArray fileKeys);
 
     // The values as last read from or written to the file: what changed here is what differs.

@@ -98,9 +98,10 @@ bool XServerWindows::requestSize (juce::ComponentPeer& peer, int width, int heig
         return false;
 
     const auto scale = peer.getPlatformScaleFactor();
-    juce::X11Symbols::getInstance()->xResizeWindow (connection->display, window, (unsigned int) juce::roundToInt (width * scale),
-                              (unsigned int) juce::roundToInt (height * scale));
-    juce::X11Symbols::getInstance()->xSync (connection->display, False);
+    auto& x = *juce::X11Symbols::getInstance();
+    x.xResizeWindow (connection->display, window, (unsigned int) juce::roundToInt (width * scale),
+                     (unsigned int) juce::roundToInt (height * scale));
+    x.xSync (connection->display, False);
     return true;
 }
 

@@ -265,8 +265,13 @@ juce::Rectangle<int> KnobWidget::ringArea() const
 //==================================================================================================
 bool KnobWidget::isAtReference() const
 {
+    return isReferenceValue (getValue());
+}
+
+bool KnobWidget::isReferenceValue (double value) const
+{
     const auto reference = bipolar ? 0.0 : getDoubleClickReturnValue();
-    return std::abs (getValue() - reference) < referenceTolerance;
+    return std::abs (value - reference) < referenceTolerance;
 }
 
 juce::String KnobWidget::getValueText() const
@@ -276,7 +281,7 @@ juce::String KnobWidget::getValueText() const
 
 juce::String KnobWidget::valueTextFor (double value) const
 {
-    if (bipolar && std::abs (value) < referenceTolerance)
+    if (bipolar && isReferenceValue (value))
         return juce::String::charToString ((juce::juce_wchar) 0x2014);
 
     return valueFormatter (value);

@@ -139,6 +139,8 @@ private:
     /** Where the inline editor sits: over the value row, inset 2 px at each side; on a knob
         whose value row is lower than the field's text needs, raised over the caption. */
     juce::Rectangle<int> inlineEditorBounds() const;
+    /** Whether a value is the reference isAtReference compares with. */
+    bool isReferenceValue (double value) const;
     /** The value text the knob paints for a value. */
     juce::String valueTextFor (double value) const;
     void showContextMenu();
