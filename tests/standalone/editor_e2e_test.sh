@@ -186,13 +186,33 @@ wait_for_keyboard() {
     return 1
 }
 
+# Whether the menu window $1 is gone from the screen.
+menu_closed() {
+    ! xdotool search --onlyvisible --name '^menu$' 2>/dev/null | grep -qx "$1"
+}
+
+# Clicks the row $1 px below the top of the popup menu that is open, again until the menu closes:
+# the framework's menus take a click only once they have been open a quarter of a second (so that
+# the press which opened one picks nothing), and a loaded machine can show the menu sooner than
+# that. A click that picked closes the menu at once; one too soon leaves it open.
+pick_menu_row() {
+    local menu attempt
+    menu=$(wait_for_window '^menu$') || fail "no menu opened"
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    for attempt in 1 2 3; do
+        xdotool mousemove "$((X + 60))" "$((Y + $1))" click 1
+        for _ in $(seq 1 30); do
+            menu_closed "$menu" && return 0
+            sleep 0.1
+        done
+    done
+    fail "the menu did not take the click on its row at $1 px"
+}
+
 # Clicks item number $1 (0 the first; separators are no items) of the popup menu that is open:
 # the look's menu rows are 22 px high, the first one's middle 14 px below the menu's top.
 menu_item() {
-    local menu
-    menu=$(wait_for_window '^menu$') || fail "no menu opened"
-    eval "$(xdotool getwindowgeometry --shell "$menu")"
-    xdotool mousemove "$((X + 60))" "$((Y + 14 + 22 * $1))" click 1
+    pick_menu_row "$((14 + 22 * $1))"
     sleep 0.5
 }
 
@@ -583,10 +603,7 @@ PYFILE
 # The strip's menu: Save, Save as, a separator (10 px), Load preset from file.
 open_load_chooser() {
     click "$name_x" "$name_y" 3
-    local menu
-    menu=$(wait_for_window '^menu$') || fail "no menu opened"
-    eval "$(xdotool getwindowgeometry --shell "$menu")"
-    xdotool mousemove "$((X + 60))" "$((Y + 14 + 22 * 2 + 10))" click 1
+    pick_menu_row "$((14 + 22 * 2 + 10))"
     chooser=$(wait_for_window '^Load Zelvane preset$') || fail "no \"Load Zelvane preset\" chooser"
     wait_for_keyboard "$chooser" || fail "the window manager did not give the chooser the keyboard"
     sleep 0.3
