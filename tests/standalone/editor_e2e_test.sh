@@ -188,7 +188,9 @@ wait_for_keyboard() {
 
 # Whether the menu window $1 is gone from the screen.
 menu_closed() {
-    ! xdotool search --onlyvisible --name '^menu$' 2>/dev/null | grep -qx "$1"
+    local shown
+    shown=$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null || true)
+    ! grep -qx "$1" <<< "$shown"
 }
 
 # Clicks the row $1 px below the top of the popup menu that is open, again until the menu closes:
