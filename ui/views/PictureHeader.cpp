@@ -56,12 +56,14 @@ private:
     std::size_t position = 0;
 };
 
-std::optional<PictureSize> sizeIfNotEmpty (std::uint32_t width, std::uint32_t height)
+using Format = PictureHeader::Format;
+
+std::optional<PictureHeader> headerIfNotEmpty (Format format, std::uint32_t width, std::uint32_t height)
 {
     if (width == 0 || height == 0)
         return std::nullopt;
 
-    return PictureSize { width, height };
+    return PictureHeader { format, width, height };
 }
 
 // PNG: the signature, then the IHDR chunk (length 13, type, width and height as 32-bit big-endian
@@ -69,7 +71,7 @@ std::optional<PictureSize> sizeIfNotEmpty (std::uint32_t width, std::uint32_t he
 constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t pngSignatureLength = 8;
 
-std::optional<PictureSize> pngSize (ByteReader in)
+std::optional<PictureHeader> pngHeader (ByteReader in)
 {
     if (! in.skip (pngSignatureLength) || ! in.has (16) || in.bigEndianAt (0, 4) != 13)
         return std::nullopt;
@@ -77,7 +79,7 @@ std::optional<PictureSize> pngSize (ByteReader in)
     if (! in.skip (4) || ! in.startsWith ("IHDR", 4))
         return std::nullopt;
 
-    return sizeIfNotEmpty (in.bigEndianAt (4, 4), in.bigEndianAt (8, 4));
+    return headerIfNotEmpty (Format::png, in.bigEndianAt (4, 4), in.bigEndianAt (8, 4));
 }
 
 // JPEG: markers (0xFF, then a code, after any number of 0xFF fill bytes), most followed by a
@@ -94,7 +96,7 @@ bool standsAlone (std::uint8_t code)
     return code == 0x01 || (code >= 0xD0 && code <= 0xD8);
 }
 
-std::optional<PictureSize> jpegSize (ByteReader in)
+std::optional<PictureHeader> jpegHeader (ByteReader in)
 {
     in.skip (2);   // start of image
 
@@ -128,7 +130,7 @@ std::optional<PictureSize> jpegSize (ByteReader in)
             if (length < 7 || ! in.has (7))
                 return std::nullopt;
 
-            return sizeIfNotEmpty (in.bigEndianAt (5, 2), in.bigEndianAt (3, 2));
+            return headerIfNotEmpty (Format::jpeg, in.bigEndianAt (5, 2), in.bigEndianAt (3, 2));
         }
 
         if (! in.skip (length))
@@ -140,7 +142,7 @@ std::optional<PictureSize> jpegSize (ByteReader in)
 // extension ('!', a label, sub-blocks up to one of size 0) or an image (',' then its left, top,
 // width and height as 16-bit little-endian numbers). The framework decodes the first image at its
 // own size, and steps over any other byte between blocks as it does.
-std::optional<PictureSize> gifSize (ByteReader in)
+std::optional<PictureHeader> gifHeader (ByteReader in)
 {
     if (! in.skip (6) || ! in.has (7))
         return std::nullopt;
@@ -163,7 +165,7 @@ std::optional<PictureSize> gifSize (ByteReader in)
             if (! in.has (9))
                 return std::nullopt;
 
-            return sizeIfNotEmpty (in.littleEndian16At (4), in.littleEndian16At (6));
+            return headerIfNotEmpty (Format::gif, in.littleEndian16At (4), in.littleEndian16At (6));
         }
 
         if (*block == '!')
@@ -179,18 +181,18 @@ std::optional<PictureSize> gifSize (ByteReader in)
 }
 } // namespace
 
-std::optional<PictureSize> pictureSizeFromHeader (const void* data, std::size_t numBytes)
+std::optional<PictureHeader> readPictureHeader (const void* data, std::size_t numBytes)
 {
     const ByteReader in (data, numBytes);
 
     if (in.startsWith (pngSignature, pngSignatureLength))
-        return pngSize (in);
+        return pngHeader (in);
 
     if (in.startsWith ("\xFF\xD8\xFF", 3))
-        return jpegSize (in);
+        return jpegHeader (in);
 
     if (in.startsWith ("GIF87a", 6) || in.startsWith ("GIF89a", 6))
-        return gifSize (in);
+        return gifHeader (in);
 
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <png.h>
 #include <sys/stat.h>
 
 namespace zelvane::ui::views
@@ -24,6 +25,38 @@ std::uint64_t pixelsOf (const juce::Image& picture)
 std::int64_t nanosecondsOf (const struct timespec& time)
 {
     return (std::int64_t) time.tv_sec * 1000000000 + (std::int64_t) time.tv_nsec;
+}
+/** A PNG decoded by the system's PNG library on its own, which leaves at the first fault in the
+    file: the framework's PNG loader carries on inside the library after a fault (a cut or
+    damaged file) and crashes the program. A null image when the file does not decode. */
+juce::Image decodePng (const void* data, std::size_t numBytes)
+{
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+
+    if (png_image_begin_read_from_memory (&png, data, numBytes) == 0)
+        return {};
+
+    // The framework's pixels are 32-bit ARGB, which is B, G, R, A in memory on this machine, with
+    // the colours premultiplied by the alpha.
+    png.format = PNG_FORMAT_BGRA;
+    juce::Image picture (juce::Image::ARGB, (int) png.width, (int) png.height, false, juce::SoftwareImageType());
+
+    {
+        const juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+
+        const auto decoded = png_image_finish_read (&png, nullptr, pixels.data, pixels.lineStride, nullptr) != 0;
+        png_image_free (&png);
+
+        if (! decoded)
+            return {};
+
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->premultiply();
+    }
+
+    return picture;
 }
 } // namespace
 
@@ -58,12 +91,14 @@ juce::Image PreviewPictures::readPicture (const juce::File& file)
     if (! read.ok())
         return {};
 
-    const auto size = pictureSizeFromHeader (read.bytes.getData(), read.bytes.getSize());
+    const auto header = readPictureHeader (read.bytes.getData(), read.bytes.getSize());
 
-    if (! size.has_value() || size->width > maxSidePixels || size->height > maxSidePixels || size->pixels() > maxPixels)
+    if (! header.has_value() || header->width > maxSidePixels || header->height > maxSidePixels || header->pixels() > maxPixels)
         return {};
 
-    const auto picture = juce::ImageFileFormat::loadFrom (read.bytes.getData(), read.bytes.getSize());
+    const auto picture = header->format == PictureHeader::Format::png
+                           ? decodePng (read.bytes.getData(), read.bytes.getSize())
+                           : juce::ImageFileFormat::loadFrom (read.bytes.getData(), read.bytes.getSize());
 
     // The decoder's own idea of the size is held to the same limits.
     if (picture.getWidth() > (int) maxSidePixels || picture.getHeight() > (int) maxSidePixels || pixelsOf (picture) > maxPixels)

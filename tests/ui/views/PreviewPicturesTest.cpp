@@ -11,8 +11,9 @@
 namespace
 {
 using zelvane::ui::views::DetailPanel;
-using zelvane::ui::views::pictureSizeFromHeader;
-using zelvane::ui::views::PictureSize;
+using zelvane::ui::views::PictureHeader;
+using zelvane::ui::views::readPictureHeader;
+using Format = PictureHeader::Format;
 
 juce::MemoryBlock encode (juce::ImageFileFormat& format, int width, int height, juce::Colour colour = juce::Colours::orange)
 {
@@ -71,6 +72,22 @@ juce::MemoryBlock bytesOf (std::initializer_list<int> values)
     return juce::MemoryBlock (bytes.data(), bytes.size());
 }
 
+/** A GIF of a 1 x 1 screen with a two-colour table and a graphic control extension before its
+    first image, which is 300 x 200 pixels and has image data of a few bytes only. */
+juce::MemoryBlock gifOf300By200()
+{
+    return bytesOf ({ 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                      0, 0, 0, 255, 255, 255,
+                      '!', 0xF9, 4, 1, 0, 0, 0, 0,
+                      ',', 0, 0, 0, 0, 0x2C, 0x01, 0xC8, 0x00, 0, 2, 2, 0x4C, 0x01, 0, ';' });
+}
+
+juce::MemoryBlock jpegOf (int width, int height)
+{
+    juce::JPEGImageFormat format;
+    return encode (format, width, height);
+}
+
 juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
 {
     return juce::MemoryBlock (bytes.getData(), std::min (count, bytes.getSize()));
@@ -78,32 +95,26 @@ juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
 
 TEST (PictureHeader, StatesTheSizeOfEachFormatTheFrameworkDecodes)
 {
-    juce::JPEGImageFormat jpeg;
-    const auto jpegBytes = encode (jpeg, 37, 11);
+    const auto jpegBytes = jpegOf (37, 11);
 
-    // A GIF of a 1 x 1 screen with a two-colour table and a graphic control extension before its
-    // first image, which is 300 x 200.
-    const auto gif = bytesOf ({ 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                                0, 0, 0, 255, 255, 255,
-                                '!', 0xF9, 4, 1, 0, 0, 0, 0,
-                                ',', 0, 0, 0, 0, 0x2C, 0x01, 0xC8, 0x00, 0, 2, 2, 0x4C, 0x01, 0, ';' });
+    const auto gif = gifOf300By200();
 
     struct Case
     {
         const char* what;
         juce::MemoryBlock bytes;
-        std::optional<PictureSize> expected;
+        std::optional<PictureHeader> expected;
     };
 
     const Case cases[] = {
-        { "a PNG", png (37, 11), PictureSize { 37, 11 } },
-        { "a PNG stating 20000 x 20000", pngStating (20000, 20000), PictureSize { 20000, 20000 } },
+        { "a PNG", png (37, 11), PictureHeader { Format::png, 37, 11 } },
+        { "a PNG stating 20000 x 20000", pngStating (20000, 20000), PictureHeader { Format::png, 20000, 20000 } },
         { "a PNG cut in its IHDR", firstBytes (png (37, 11), 20), std::nullopt },
         { "a PNG signature alone", firstBytes (png (37, 11), 8), std::nullopt },
         { "a PNG stating 0 x 11", pngStating (0, 11), std::nullopt },
-        { "a JPEG", jpegBytes, PictureSize { 37, 11 } },
+        { "a JPEG", jpegBytes, PictureHeader { Format::jpeg, 37, 11 } },
         { "a JPEG cut before its frame", firstBytes (jpegBytes, 30), std::nullopt },
-        { "a GIF", gif, PictureSize { 300, 200 } },
+        { "a GIF", gif, PictureHeader { Format::gif, 300, 200 } },
         { "a GIF cut in its first image's place", firstBytes (gif, 32), std::nullopt },
         { "text", bytesOf ({ 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e' }), std::nullopt },
         { "nothing", {}, std::nullopt },
@@ -112,13 +123,14 @@ TEST (PictureHeader, StatesTheSizeOfEachFormatTheFrameworkDecodes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto size = pictureSizeFromHeader (c.bytes.getData(), c.bytes.getSize());
-        ASSERT_EQ (size.has_value(), c.expected.has_value());
+        const auto header = readPictureHeader (c.bytes.getData(), c.bytes.getSize());
+        ASSERT_EQ (header.has_value(), c.expected.has_value());
 
-        if (size.has_value())
+        if (header.has_value())
         {
-            EXPECT_EQ (size->width, c.expected->width);
-            EXPECT_EQ (size->height, c.expected->height);
+            EXPECT_EQ (header->format, c.expected->format);
+            EXPECT_EQ (header->width, c.expected->width);
+            EXPECT_EQ (header->height, c.expected->height);
         }
     }
 }
@@ -166,6 +178,44 @@ TEST (PreviewImages, APictureOfFarMorePixelsThanThePanelShowsIsRefusedUndecoded)
 
     for (const auto* name : { "large_preview.png", "long_preview.png", "forged_preview.png", "cut_preview.png" })
         EXPECT_FALSE (previews.shownFor (name).isValid()) << name << ": " << previews.shownFor (name).getBounds().toString();
+}
+
+juce::MemoryBlock withByteFlipped (juce::MemoryBlock bytes, size_t index)
+{
+    bytes[index] = (char) ~bytes[index];
+    return bytes;
+}
+
+// A damaged file must never take the program down: the framework's PNG loader crashes on each of
+// these PNGs. A JPEG or GIF decoder may make something of what is left, at the stated size.
+TEST (PreviewImages, ADamagedPictureShowsNoneOrWhatDecodesAtItsStatedSize)
+{
+    PreviewFolder previews;
+    const auto pngBytes = png (60, 20);
+    const auto jpegBytes = jpegOf (60, 20);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        juce::Rectangle<int> stated;   // empty when nothing may show
+    };
+
+    const Case cases[] = {
+        { "short_preview.png", pngStating (100, 100), {} },   // the image data of 16 x 16 pixels
+        { "cut_preview.png", firstBytes (pngBytes, pngBytes.getSize() - 20), {} },
+        { "flipped_preview.png", withByteFlipped (pngBytes, pngBytes.getSize() - 24), {} },
+        { "cut_preview.jpg", firstBytes (jpegBytes, jpegBytes.getSize() / 2), { 60, 20 } },
+        { "flipped_preview.jpg", withByteFlipped (jpegBytes, jpegBytes.getSize() / 2), { 60, 20 } },
+        { "junk_preview.gif", gifOf300By200(), { 300, 200 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        previews.write (c.name, c.bytes);
+        const auto shown = previews.shownFor (c.name);
+        EXPECT_TRUE (! shown.isValid() || shown.getBounds() == c.stated) << c.name << ": " << shown.getBounds().toString();
+    }
 }
 
 TEST (PreviewImages, APictureIsDecodedOnceUntilItsFileChanges)
