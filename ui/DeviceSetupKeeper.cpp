@@ -62,6 +62,17 @@ void describeAudioDevice (juce::XmlElement& setup, juce::AudioIODevice& device, 
 }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> setupAfterWindowChange (const juce::XmlElement& record, const juce::XmlElement& devicesNow)
+{
+    auto after = std::make_unique<juce::XmlElement> (record);
+    after->deleteAllChildElementsWithTagName ("MIDIINPUT");
+
+    for (auto* entry : devicesNow.getChildWithTagNameIterator ("MIDIINPUT"))
+        after->addChildElement (new juce::XmlElement (*entry));
+
+    return after;
+}
+
 DeviceSetupKeeper::DeviceSetupKeeper (juce::AudioDeviceManager& deviceManager, std::unique_ptr<juce::XmlElement> savedSetup)
     : manager (deviceManager),
       saved (std::move (savedSetup)),
@@ -83,17 +94,7 @@ void DeviceSetupKeeper::changeListenerCallback (juce::ChangeBroadcaster*)
     auto devices = describeDevices (record.get(), lastDevices.get());
 
     if (record != nullptr && ! areEquivalent (record.get(), lastRecord.get()) && audioSettingsWindowIsOpen())
-    {
-        // The record also lists saved MIDI inputs that are absent, which the window cannot show:
-        // the inputs the user can have turned on or off are the enabled ones.
-        juce::XmlElement after (*record);
-        after.deleteAllChildElementsWithTagName ("MIDIINPUT");
-
-        for (auto* entry : devices->getChildWithTagNameIterator ("MIDIINPUT"))
-            after.addChildElement (new juce::XmlElement (*entry));
-
-        addUserChange (chosenByUser, *lastDevices, after);
-    }
+        addUserChange (chosenByUser, *lastDevices, *setupAfterWindowChange (*record, *devices));
 
     lastRecord = std::move (record);
     lastDevices = std::move (devices);

@@ -8,6 +8,18 @@
 
 namespace zelvane::ui
 {
+/** The set-up after a change made in the audio settings window, as addUserChange takes it: the
+    device manager's own record of the set-up, with the MIDI inputs enabled now in place of the
+    record's. The record also lists saved inputs that are absent, which the window cannot show,
+    so the user cannot have turned them on or off.
+
+    @param record      the device manager's set-up (AudioDeviceManager::createStateXml) after
+                       the change
+    @param devicesNow  the devices after the change, a MIDIINPUT child per enabled MIDI input
+
+    Pure; any thread. */
+std::unique_ptr<juce::XmlElement> setupAfterWindowChange (const juce::XmlElement& record, const juce::XmlElement& devicesNow);
+
 /** Gathers, for the standalone program, what deviceSetupToSave needs: the device set-up saved
     before the devices opened, the devices open at the end, and what the user changed in the
     framework's audio settings window.

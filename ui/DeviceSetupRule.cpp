@@ -1,5 +1,7 @@
 #include "ui/DeviceSetupRule.h"
 
+#include <algorithm>
+
 namespace zelvane::ui
 {
 namespace
@@ -45,39 +47,116 @@ juce::MidiDeviceInfo midiInputOf (const juce::XmlElement& entry)
     return { entry.getStringAttribute ("name"), entry.getStringAttribute ("identifier") };
 }
 
-// The framework opens a saved input by its identifier, or else by its name (an identifier can
-// change when the device is plugged into another port).
-bool isSameMidiInput (const juce::MidiDeviceInfo& a, const juce::MidiDeviceInfo& b)
+std::vector<juce::XmlElement*> midiInputEntriesOf (const juce::XmlElement& setup)
 {
-    return (a.identifier.isNotEmpty() && a.identifier == b.identifier)
-        || (a.name.isNotEmpty() && a.name == b.name);
-}
+    std::vector<juce::XmlElement*> entries;
 
-juce::XmlElement* findMidiInput (const juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
-{
     for (auto* entry : setup.getChildWithTagNameIterator (midiInputTag))
-        if (isSameMidiInput (midiInputOf (*entry), input))
-            return entry;
+        entries.push_back (entry);
 
-    return nullptr;
+    return entries;
 }
 
-/** Adds the input, or renews the entry of the same input with its current name and identifier. */
-void storeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
+std::vector<juce::MidiDeviceInfo> midiInputsOf (const juce::XmlElement& setup)
 {
-    auto* entry = findMidiInput (setup, input);
+    std::vector<juce::MidiDeviceInfo> inputs;
 
-    if (entry == nullptr)
-        entry = setup.createNewChildElement (midiInputTag);
+    for (const auto* entry : midiInputEntriesOf (setup))
+        inputs.push_back (midiInputOf (*entry));
 
-    entry->setAttribute ("name", input.name);
-    entry->setAttribute ("identifier", input.identifier);
+    return inputs;
 }
 
-void removeMidiInput (juce::XmlElement& setup, const juce::MidiDeviceInfo& input)
+/** For each input of `inputs`, the index of the same input among `others`, or -1 when it has
+    none. The framework opens a saved input by its identifier, and by its name only when no
+    present input has that identifier (an identifier can change when the device is plugged into
+    another port); two devices of one model have the same name. So the inputs are matched by
+    identifier first, then the rest by name, each input of `others` to one input at most. */
+std::vector<int> matchMidiInputs (const std::vector<juce::MidiDeviceInfo>& inputs,
+                                  const std::vector<juce::MidiDeviceInfo>& others)
 {
-    while (auto* entry = findMidiInput (setup, input))
-        setup.removeChildElement (entry, true);
+    std::vector<int> match (inputs.size(), -1);
+    std::vector<bool> taken (others.size(), false);
+
+    const auto pairBy = [&] (auto sameInput)
+    {
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            for (size_t j = 0; j < others.size() && match[i] < 0; ++j)
+            {
+                if (! taken[j] && sameInput (inputs[i], others[j]))
+                {
+                    match[i] = (int) j;
+                    taken[j] = true;
+                }
+            }
+        }
+    };
+
+    pairBy ([] (const auto& a, const auto& b) { return a.identifier.isNotEmpty() && a.identifier == b.identifier; });
+    pairBy ([] (const auto& a, const auto& b) { return a.name.isNotEmpty() && a.name == b.name; });
+    return match;
+}
+
+bool containsIndex (const std::vector<int>& indices, size_t index)
+{
+    return std::find (indices.begin(), indices.end(), (int) index) != indices.end();
+}
+
+void setMidiInputEntry (juce::XmlElement& entry, const juce::MidiDeviceInfo& input)
+{
+    entry.setAttribute ("name", input.name);
+    entry.setAttribute ("identifier", input.identifier);
+}
+
+/** Lays the inputs as they are now (open, or on or off by the user's choice) over the set-up's
+    entries: an entry of an input that is on is renewed with its current name and identifier, an
+    entry of an input turned off is removed, an entry of no such input (a device absent now) is
+    kept, and an input that is on without an entry is added. */
+void setMidiInputs (juce::XmlElement& setup, const std::vector<std::pair<juce::MidiDeviceInfo, bool>>& inputsNow)
+{
+    std::vector<juce::MidiDeviceInfo> inputs;
+
+    for (const auto& [input, on] : inputsNow)
+        inputs.push_back (input);
+
+    const auto entries = midiInputEntriesOf (setup);
+    const auto match = matchMidiInputs (inputs, midiInputsOf (setup));
+
+    for (size_t i = 0; i < inputsNow.size(); ++i)
+    {
+        const auto& [input, on] = inputsNow[i];
+
+        if (match[i] >= 0 && on)
+            setMidiInputEntry (*entries[(size_t) match[i]], input);
+        else if (match[i] >= 0)
+            setup.removeChildElement (entries[(size_t) match[i]], true);
+        else if (on)
+            setMidiInputEntry (*setup.createNewChildElement (midiInputTag), input);
+    }
+}
+
+/** Whether two inputs are one device as the window shows it: the same identifier (or, without
+    identifiers, the same name). */
+bool isSameMidiDevice (const juce::MidiDeviceInfo& a, const juce::MidiDeviceInfo& b)
+{
+    return a.identifier.isNotEmpty() || b.identifier.isNotEmpty() ? a.identifier == b.identifier : a.name == b.name;
+}
+
+/** Sets the input's entry in the list to the state, or adds one; the last state set counts. */
+void setMidiInputState (std::vector<std::pair<juce::MidiDeviceInfo, bool>>& inputs, const juce::MidiDeviceInfo& input, bool on)
+{
+    for (auto& [known, state] : inputs)
+    {
+        if (isSameMidiDevice (known, input))
+        {
+            known = input;
+            state = on;
+            return;
+        }
+    }
+
+    inputs.emplace_back (input, on);
 }
 
 /** A rate or block size the device really runs at: a device without its server reports 0. */
@@ -118,21 +197,6 @@ void setAudioDevice (juce::XmlElement& setup, const juce::XmlElement& device)
             setup.setAttribute (name, previous.getStringAttribute (name));
     }
 }
-
-void setMidiInputChoice (DeviceSetupChoices& choices, const juce::MidiDeviceInfo& input, bool on)
-{
-    for (auto& [chosen, state] : choices.midiInputs)
-    {
-        if (isSameMidiInput (chosen, input))
-        {
-            chosen = input;
-            state = on;
-            return;
-        }
-    }
-
-    choices.midiInputs.emplace_back (input, on);
-}
 } // namespace
 
 void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before, const juce::XmlElement& after)
@@ -152,13 +216,17 @@ void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before,
     if (audioChanged)
         choices.audioDevice = std::make_unique<juce::XmlElement> (after);
 
-    for (auto* entry : after.getChildWithTagNameIterator (midiInputTag))
-        if (findMidiInput (before, midiInputOf (*entry)) == nullptr)
-            setMidiInputChoice (choices, midiInputOf (*entry), true);
+    const auto inputsBefore = midiInputsOf (before);
+    const auto inputsAfter = midiInputsOf (after);
+    const auto match = matchMidiInputs (inputsAfter, inputsBefore);
 
-    for (auto* entry : before.getChildWithTagNameIterator (midiInputTag))
-        if (findMidiInput (after, midiInputOf (*entry)) == nullptr)
-            setMidiInputChoice (choices, midiInputOf (*entry), false);
+    for (size_t i = 0; i < inputsAfter.size(); ++i)
+        if (match[i] < 0)
+            setMidiInputState (choices.midiInputs, inputsAfter[i], true);
+
+    for (size_t i = 0; i < inputsBefore.size(); ++i)
+        if (! containsIndex (match, i))
+            setMidiInputState (choices.midiInputs, inputsBefore[i], false);
 }
 
 std::unique_ptr<juce::XmlElement> deviceSetupToSave (const juce::XmlElement* saved,
@@ -181,18 +249,19 @@ std::unique_ptr<juce::XmlElement> deviceSetupToSave (const juce::XmlElement* sav
 
         if (openedDevice.isNamed() && isSameDevice (audioDeviceOf (*result), openedDevice))
             setAudioDevice (*result, *opened);
-
-        for (auto* entry : opened->getChildWithTagNameIterator (midiInputTag))
-            storeMidiInput (*result, midiInputOf (*entry));
     }
+
+    // The MIDI inputs open at the end, with the user's choices laid over them.
+    std::vector<std::pair<juce::MidiDeviceInfo, bool>> midiInputsNow;
+
+    if (opened != nullptr)
+        for (const auto& input : midiInputsOf (*opened))
+            setMidiInputState (midiInputsNow, input, true);
 
     for (const auto& [input, on] : chosenByUser.midiInputs)
-    {
-        if (on)
-            storeMidiInput (*result, input);
-        else
-            removeMidiInput (*result, input);
-    }
+        setMidiInputState (midiInputsNow, input, on);
+
+    setMidiInputs (*result, midiInputsNow);
 
     if (saved == nullptr && ! audioDeviceOf (*result).isNamed() && result->getChildByName (midiInputTag) == nullptr)
         return nullptr;

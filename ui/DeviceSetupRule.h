@@ -29,7 +29,9 @@ struct DeviceSetupChoices
     The audio device counts as changed when its type, either name or its channels differ, or its
     rate or block size differ and are above 0 after the change (a device that stopped, its JACK
     server gone, reports 0: that is no choice). A MIDI input counts as turned on when it is only
-    after, off when it is only before.
+    after, off when it is only before. Inputs are matched as the framework's device manager opens
+    a saved one: by identifier, and by name only those that no identifier matched, so that two
+    devices of one model (one name, two identifiers) are two inputs.
 
     Pure; any thread. */
 void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before, const juce::XmlElement& after);
@@ -47,6 +49,10 @@ void addUserChange (DeviceSetupChoices& choices, const juce::XmlElement& before,
     - from an audio device open at the end that is the one to store (same type, output and
       input): its rate, block size and channels as it opened;
     - from a MIDI input open at the end: its name and identifier as found now.
+
+    A saved MIDI input is the same as one open or chosen when their identifiers match, or else
+    when their names do (a device plugged into another port has a new identifier); each saved
+    input stands for one device only.
 
     A rate or block size of 0 (a device whose JACK server died) is never stored: the one stored
     before for the same device stays, or none is stored for another device. Everything else of the

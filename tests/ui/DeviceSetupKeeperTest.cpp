@@ -368,4 +368,105 @@ TEST (DeviceSetupKeeper, ABroadcastWithTheWindowOpenAndNothingChangedByTheUserKe
     changes.waitForOne();
     EXPECT_TRUE (isEquivalent (keeper.setupToSave(), savedJackWithKeyboard)) << describe (keeper.setupToSave());
 }
+TEST (DeviceSetupKeeper, AChoiceTakenBackInTheWindowStoresTheLastOne)
+{
+    constexpr const char* saved =
+        R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Speakers" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
+    StandInServer server;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
+    ChangeMessages changes (manager);
+    ASSERT_EQ (manager.initialise (0, 2, juce::parseXML (saved).get(), true), "");
+    changes.waitForOne();
+    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (saved));
+    AudioSettingsWindow window (manager);
+
+    // Each choice reaches the keeper as a change of its own.
+    for (const auto* output : { "Headphones", "Speakers" })
+    {
+        auto setup = manager.getAudioDeviceSetup();
+        setup.outputDeviceName = output;
+        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+        changes.waitForOne();
+    }
+
+    EXPECT_EQ (deviceOf (keeper.setupToSave()), "ALSA out Speakers in  48000 Hz 256");
+}
+
+// The MIDI half, which these machines cannot show with devices: what the keeper hands the rule
+// after a change in the window. The user saved a keyboard at 24-0; at this start it was found on
+// another port, 28-0, and the manager's record lists the saved 24-0 beside it as absent.
+TEST (DeviceSetupKeeper, AChangeInTheWindowCountsOnlyTheMidiInputsEnabled)
+{
+    constexpr const char* jackWithKeyboardAt24 =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+             <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+           </DEVICESETUP>)";
+    constexpr const char* jackWithKeyboardAt28 =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+             <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+           </DEVICESETUP>)";
+    constexpr const char* jackAlone =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
+    constexpr const char* jackAt128WithKeyboardAt28 =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="128">
+             <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+           </DEVICESETUP>)";
+    constexpr const char* jackAt128 =
+        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                        audioDeviceRate="48000.0" audioDeviceBufferSize="128"/>)";
+
+    struct Case
+    {
+        const char* what;
+        const char* before;       // the devices before the change
+        const char* record;       // the manager's record after it
+        const char* devicesNow;   // the devices after it
+        const char* opened;       // the devices open at the end
+        const char* expected;     // the set-up stored
+    };
+
+    const Case cases[] = {
+        { "the keyboard on its new port turned off",
+          jackWithKeyboardAt28, jackWithKeyboardAt24, jackAlone, jackAlone, jackAlone },
+
+        { "the block size changed, the keyboard left on",
+          jackWithKeyboardAt28,
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                          audioDeviceRate="48000.0" audioDeviceBufferSize="128">
+               <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+             </DEVICESETUP>)",
+          jackAt128WithKeyboardAt28, jackAt128WithKeyboardAt28, jackAt128WithKeyboardAt28 },
+
+        { "the keyboard absent all along, the block size changed: it stays",
+          jackAlone,
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                          audioDeviceRate="48000.0" audioDeviceBufferSize="128">
+               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+             </DEVICESETUP>)",
+          jackAt128, jackAt128,
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                          audioDeviceRate="48000.0" audioDeviceBufferSize="128">
+               <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+             </DEVICESETUP>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zelvane::ui::DeviceSetupChoices choices;
+        const auto after = zelvane::ui::setupAfterWindowChange (*juce::parseXML (c.record), *juce::parseXML (c.devicesNow));
+        zelvane::ui::addUserChange (choices, *juce::parseXML (c.before), *after);
+
+        const auto stored = zelvane::ui::deviceSetupToSave (juce::parseXML (jackWithKeyboardAt24).get(),
+                                                            juce::parseXML (c.opened).get(), choices);
+        EXPECT_TRUE (isEquivalent (stored, c.expected)) << "stored:   " << describe (stored) << "\nexpected: " << c.expected;
+    }
+}
 } // namespace

@@ -109,6 +109,20 @@ constexpr const char* jackOneChannelWithKeyboard =
          <MIDIINPUT name="Keystation 49" identifier="24-0"/>
        </DEVICESETUP>)";
 
+// Two keyboards of one model: the same port name, different identifiers.
+constexpr const char* jackWithTwoKeyboards =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+         <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+         <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+       </DEVICESETUP>)";
+
+constexpr const char* jackWithSecondKeyboard =
+    R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                    audioDeviceRate="48000.0" audioDeviceBufferSize="256">
+         <MIDIINPUT name="Keystation 49" identifier="28-0"/>
+       </DEVICESETUP>)";
+
 /** One change in the audio settings window: the devices just before it, and the device
     manager's set-up just after it. */
 using WindowChange = std::pair<const char*, const char*>;
@@ -197,6 +211,12 @@ TEST (DeviceSetupRule, KeepsWhatTheUserSavedWhenDevicesAreMissingAtStart)
 
         { "a first start on a machine without devices: nothing",
           "", "", {}, "" },
+
+        { "two keyboards of one name, both present: both stored",
+          jackWithTwoKeyboards, jackWithTwoKeyboards, {}, jackWithTwoKeyboards },
+
+        { "two keyboards of one name, only the second present: both stay",
+          jackWithTwoKeyboards, jackWithSecondKeyboard, {}, jackWithTwoKeyboards },
     };
 
     for (const auto& c : cases)
@@ -284,6 +304,45 @@ TEST (DeviceSetupRule, StoresOnlyWhatTheUserChangedInTheAudioSettingsWindow)
           "", alsa,
           { { alsaDefault, alsa } },
           alsa },
+
+        { "the device open, only another input device chosen: the input stored",
+          alsaDefault, alsaDefaultWithInput,
+          { { alsaDefault, alsaDefaultWithInput } },
+          alsaDefaultWithInput },
+
+        { "a first start without an audio device, a MIDI input turned on: stored",
+          "", R"(<DEVICESETUP><MIDIINPUT name="Keystation 49" identifier="24-0"/></DEVICESETUP>)",
+          { { R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+              R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName="">
+                   <MIDIINPUT name="Keystation 49" identifier="24-0"/>
+                 </DEVICESETUP>)" } },
+          R"(<DEVICESETUP><MIDIINPUT name="Keystation 49" identifier="24-0"/></DEVICESETUP>)" },
+
+        // Two keyboards of one model: each is its own input.
+        { "a second keyboard of the same name turned on: both stored",
+          savedJackWithKeyboard, jackWithTwoKeyboards,
+          { { savedJackWithKeyboard, jackWithTwoKeyboards } },
+          jackWithTwoKeyboards },
+
+        { "of two keyboards of one name the second turned off: only the first stored",
+          jackWithTwoKeyboards, savedJackWithKeyboard,
+          { { jackWithTwoKeyboards, savedJackWithKeyboard } },
+          savedJackWithKeyboard },
+
+        { "of two keyboards of one name the first turned off: only the second stored",
+          jackWithTwoKeyboards, jackWithSecondKeyboard,
+          { { jackWithTwoKeyboards, jackWithSecondKeyboard } },
+          jackWithSecondKeyboard },
+
+        { "a second keyboard of the same name turned on and off again: the first stays",
+          savedJackWithKeyboard, savedJackWithKeyboard,
+          { { savedJackWithKeyboard, jackWithTwoKeyboards }, { jackWithTwoKeyboards, savedJackWithKeyboard } },
+          savedJackWithKeyboard },
+
+        { "the saved keyboard found on another port by its name, turned off: none stored",
+          savedJackWithKeyboard, jackAlone,
+          { { keyboardOnAnotherPort, jackAlone } },
+          jackAlone },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,5 @@
 #include "ui/views/DetailPanel.h"
 
-#include "presets/UserFileReader.h"
 #include "ui/Palette.h"
 #include "ui/TextStyle.h"
 #include "ui/views/BrowserText.h"
@@ -30,9 +29,6 @@ constexpr int signatureMinCellHeight = 44;
 constexpr int signatureBlockHeight = 96;
 
 constexpr float cornerRadius = 2.0f;
-
-// A preview picture takes some kilobytes; a file past this size is not one.
-constexpr juce::int64 maxPreviewImageBytes = 8 << 20;
 
 // How far up the folder tree the preview search goes from each starting point.
 constexpr int workingDirectoryLevels = 6;
@@ -112,12 +108,8 @@ void DetailPanel::setPreset (const presets::Entry* entry, const juce::String& ca
 
     if (entry != nullptr)
     {
-        const auto file = findPreviewFile (entry->preview);
-
-        // Read as any file the user can put there: a named pipe or a device is not waited for.
-        if (file != juce::File())
-            if (const auto read = presets::readUserFile (file, maxPreviewImageBytes); read.ok())
-                previewImage = juce::ImageFileFormat::loadFrom (read.bytes.getData(), read.bytes.getSize());
+        if (const auto file = findPreviewFile (entry->preview); file != juce::File())
+            previewImage = previewPictures.pictureIn (file);
     }
 
     repaint();

@@ -2,6 +2,7 @@
 
 #include "presets/Catalogue.h"
 #include "ui/views/BrowserButtons.h"
+#include "ui/views/PreviewPictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,8 @@ public:
     DetailPanel();
 
     /** Shows an entry (null for none) under the given category name; the preview image is
-        searched for and read again on every call. */
+        searched for on every call, and read again only when its file changed since it was
+        last read (see PreviewPictures). */
     void setPreset (const presets::Entry* entry, const juce::String& category);
 
     void paint (juce::Graphics& g) override;
@@ -38,6 +40,8 @@ public:
     std::unique_ptr<StarButton> starButton;
 
 private:
+    PreviewPictures previewPictures;
+
     void paintPreviewBox (juce::Graphics& g);
     void paintSignatureGrid (juce::Graphics& g);
 };
