@@ -35,16 +35,29 @@ UserFileRead readUserFile (const juce::File& file, juce::int64 maxBytes)
         return std::move (result);
     };
 
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
         return finish (Outcome::missing);
 
     // Non-blocking, so that opening a named pipe returns at once instead of waiting for a writer;
     // the kind of file is then judged on what was opened, not on the name (which may change).
-    const OpenDescriptor opened (::open (file.getFullPathName().toRawUTF8(),
-                                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const OpenDescriptor opened (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (opened.descriptor < 0)
-        return finish (errno == ENOENT || errno == ENOTDIR ? Outcome::missing : Outcome::unreadable);
+    {
+        const auto error = errno;
+        struct stat named {};
+
+        // A socket cannot be opened at all: it is told by its name.
+        if (::stat (path.toRawUTF8(), &named) == 0 && ! S_ISREG (named.st_mode) && ! S_ISDIR (named.st_mode))
+            return finish (Outcome::notRegular);
+
+        if (error == ELOOP || (error == ENOENT && hasEntry (file)))
+            return finish (Outcome::brokenLink);
+
+        return finish (error == ENOENT || error == ENOTDIR ? Outcome::missing : Outcome::unreadable);
+    }
 
     struct stat status {};
 
@@ -107,9 +120,24 @@ juce::String describeUserFileOutcome (UserFileRead::Outcome outcome)
         case UserFileRead::Outcome::missing:     return "the file does not exist.";
         case UserFileRead::Outcome::notRegular:  return "it is a pipe, a device or a socket, not a file.";
         case UserFileRead::Outcome::tooLarge:    return "it is too large.";
+        case UserFileRead::Outcome::brokenLink:  return "the file cannot be opened: it is a link that leads to no file.";
         case UserFileRead::Outcome::unreadable:  break;
     }
 
     return "the file could not be read.";
+}
+
+bool isFolder (const juce::File& file)
+{
+    struct stat status {};
+    const auto path = file.getFullPathName();
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &status) == 0 && S_ISDIR (status.st_mode);
+}
+
+bool hasEntry (const juce::File& file)
+{
+    struct stat status {};
+    const auto path = file.getFullPathName();
+    return path.isNotEmpty() && ::lstat (path.toRawUTF8(), &status) == 0;
 }
 } // namespace zelvane::presets

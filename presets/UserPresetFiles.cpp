@@ -225,6 +225,7 @@ PresetFileContent UserPresetFiles::readPresetFile (const juce::File& file, const
         case UserFileRead::Outcome::read:        break;
         case UserFileRead::Outcome::tooLarge:    return refuse ("it is too large to be a preset.");
         case UserFileRead::Outcome::notRegular:
+        case UserFileRead::Outcome::brokenLink:
         case UserFileRead::Outcome::missing:
         case UserFileRead::Outcome::unreadable:  return refuse (describeUserFileOutcome (read.outcome));
     }

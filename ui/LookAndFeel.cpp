@@ -14,6 +14,64 @@ constexpr int shrinkBelowHeight = 20;     // lower buttons get a font fitted to 
 constexpr int fontInsetPx = 8;
 constexpr int minimumShrunkFontPx = 8;
 constexpr int buttonTextSideInsetPx = 8;
+
+// A message's icon sits in the 80 px column that the framework's layout keeps left of the text,
+// its top at the title's.
+constexpr int alertIconColumnPx = 80;
+constexpr float alertIconSizePx = 40.0f;
+constexpr float alertIconLeftPx = 22.0f;
+constexpr float alertTextTopPx = 30.0f;
+constexpr float alertCornerPx = 4.0f;
+
+/** A message or question in the editor's look. It keeps a look of its own, the same as the one
+    that made it: the framework may delete the window a moment after the component it was opened
+    over (and that component's look) has gone. */
+class MessageWindow : public juce::AlertWindow
+{
+public:
+    MessageWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType iconType,
+                   juce::Component* openedOver)
+        : juce::AlertWindow (title, message, iconType, openedOver)
+    {
+        setLookAndFeel (&look);
+    }
+
+    ~MessageWindow() override
+    {
+        setLookAndFeel (nullptr);
+    }
+
+private:
+    LookAndFeel look;
+};
+
+/** The icon's shape with its sign cut out of it: a triangle with "!" for a warning, a disc with
+    "?" or "i" for a question or a notice. */
+juce::Path alertIcon (juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    juce::Path icon;
+    juce::String sign;
+
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        icon = icon.createPathWithRoundedCorners (4.0f);
+        sign = "!";
+        area = area.withTrimmedTop (area.getHeight() * 0.25f);
+    }
+    else
+    {
+        icon.addEllipse (area);
+        sign = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+    }
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (fontForStyle (TextStyle::heading).withHeight (area.getHeight() * 0.7f), sign,
+                          area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
+    glyphs.createPath (icon);
+    icon.setUsingNonZeroWinding (false);
+    return icon;
+}
 } // namespace
 
 TextStyle LookAndFeel::buttonTextStyleFor (const juce::String& text, int buttonHeight)
@@ -75,6 +133,69 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
 }
 
 //==============================================================================
+juce::AlertWindow* LookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                   const juce::String& button1, const juce::String& button2,
+                                                   const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                   int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = new MessageWindow (title, message, iconType, associatedComponent);
+
+    // The framework's keys: one button takes Return and Escape; of two, the first Return and the
+    // last Escape; each also its first letter where the two differ.
+    if (numButtons == 1)
+    {
+        window->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+        return window;
+    }
+
+    const juce::KeyPress firstLetter ((int) juce::CharacterFunctions::toLowerCase (button1[0]), 0, 0);
+    juce::KeyPress secondLetter ((int) juce::CharacterFunctions::toLowerCase (button2[0]), 0, 0);
+
+    if (firstLetter == secondLetter)
+        secondLetter = juce::KeyPress();
+
+    if (numButtons == 2)
+    {
+        window->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), firstLetter);
+        window->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), secondLetter);
+    }
+    else if (numButtons == 3)
+    {
+        window->addButton (button1, 1, firstLetter);
+        window->addButton (button2, 2, secondLetter);
+        window->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    return window;
+}
+
+void LookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                juce::TextLayout& textLayout)
+{
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), alertCornerPx, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced (1);
+    g.reduceClipRegion (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), alertCornerPx);
+
+    auto textLeft = bounds.getX();
+
+    if (const auto type = alert.getAlertType(); type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> area (alertIconLeftPx, alertTextTopPx, alertIconSizePx, alertIconSizePx);
+        g.setColour (type == juce::MessageBoxIconType::WarningIcon ? palette::amber : palette::blue);
+        g.fillPath (alertIcon (type, area));
+        textLeft += alertIconColumnPx;
+    }
+
+    // Where the framework's layout measured the text for: right of the icon's column.
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (textLeft, static_cast<int> (alertTextTopPx), bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20).toFloat());
+}
+
 juce::Font LookAndFeel::getAlertWindowTitleFont()   { return fontForStyle (TextStyle::heading); }
 juce::Font LookAndFeel::getAlertWindowMessageFont() { return fontForStyle (TextStyle::body); }
 juce::Font LookAndFeel::getAlertWindowFont()        { return fontForStyle (TextStyle::body); }

@@ -1,6 +1,9 @@
 #include "ui/PresetFileChooser.h"
 
+#include "presets/UserFileReader.h"
+#include "presets/UserPresetFiles.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/TextFieldDialog.h"
 #include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
@@ -9,6 +12,8 @@ namespace
 {
 constexpr int chosenResult = 1;
 constexpr int cancelResult = 0;
+const char* const newFolderButtonText = "New Folder";
+const char* const folderNameField = "Folder Name";
 
 int browserFlags (PresetFileChooser::Mode mode)
 {
@@ -23,7 +28,7 @@ int browserFlags (PresetFileChooser::Mode mode)
 // the field instead (see the constructor).
 juce::File folderToShow (const juce::File& start)
 {
-    return start == juce::File() || start.isDirectory() ? start : start.getParentDirectory();
+    return start == juce::File() || presets::isFolder (start) ? start : start.getParentDirectory();
 }
 } // namespace
 
@@ -80,6 +85,12 @@ public:
     juce::Button* findActionButton() const
     {
         return findButton (*this, chooser.browser.getActionVerb());
+    }
+
+    /** The button that asks for a new folder's name (shown in the save mode only). */
+    juce::Button* findNewFolderButton() const
+    {
+        return findButton (*this, TRANS (newFolderButtonText));
     }
 
 protected:
@@ -172,11 +183,19 @@ PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::Fil
         field->onFocusLost = nullptr;
         escapeKey->watch (*field);
     }
+
+    // The framework's own box for the name leaves the keys with its window or its first button,
+    // and draws itself in the framework's look: the program's dialog instead.
+    if (auto* newFolder = window->findNewFolderButton())
+        newFolder->onClick = [this] { askForNewFolder(); };
 }
 
 PresetFileChooser::~PresetFileChooser()
 {
     onFinished = nullptr;
+    masterReference.clear();
+    closeNewFolderDialog();
+    message.close();
 
     if (window->isCurrentlyModal (false))
         window->exitModalState (cancelResult);
@@ -232,10 +251,11 @@ void PresetFileChooser::returnInNameField()
     if (field == nullptr || field->getText().trim().isEmpty() || ! window->isCurrentlyModal (false))
         return;
 
-    // Relative to the folder shown, or a full path; the same file the browser answers with.
+    // Relative to the folder shown, or a full path; the same file the browser answers with. A
+    // socket is no folder, though the framework takes it for one.
     const auto named = browser.getRoot().getChildFile (field->getText());
 
-    if (named.isDirectory())
+    if (presets::isFolder (named))
     {
         browser.setRoot (named);
         field->clear();
@@ -244,16 +264,78 @@ void PresetFileChooser::returnInNameField()
 
     if (mode == Mode::open)
     {
-        if (named.existsAsFile())
+        // A name that is not there stays in the field to be mended. Anything else of that name
+        // (a pipe, a socket, a link that leads nowhere) is the answer, and whoever reads it says
+        // why it cannot be used.
+        if (presets::hasEntry (named))
             window->exitModalState (chosenResult);
 
         return;
     }
 
     // Saving goes through the box's own button, which asks before it replaces a file.
-    if (named.getParentDirectory().isDirectory())
+    if (presets::isFolder (named.getParentDirectory()))
         if (auto* action = window->findActionButton(); action != nullptr && action->isEnabled())
             action->triggerClick();
+}
+
+void PresetFileChooser::askForNewFolder()
+{
+    closeNewFolderDialog();
+
+    newFolderDialog = std::make_unique<TextFieldDialog> (TRANS (newFolderButtonText),
+                                                         TRANS ("Please enter the name for the folder"), window.get());
+    newFolderDialog->addField (folderNameField, {}, {});
+    newFolderDialog->addButton (TRANS ("Create Folder"), chosenResult, juce::KeyPress (juce::KeyPress::returnKey));
+    newFolderDialog->addButton (TRANS ("Cancel"), cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::WeakReference<PresetFileChooser> weakThis (this);
+    newFolderDialog->show (juce::ModalCallbackFunction::create ([weakThis] (int result)
+    {
+        if (weakThis == nullptr || weakThis->newFolderDialog == nullptr)
+            return;
+
+        const auto name = weakThis->newFolderDialog->getFieldText();
+        weakThis->closeNewFolderDialog();
+
+        if (result == chosenResult)
+            weakThis->createFolder (name);
+    }));
+}
+
+void PresetFileChooser::createFolder (const juce::String& typedName)
+{
+    const auto name = juce::File::createLegalFileName (typedName.trim());
+
+    if (name.isEmpty())
+        return;
+
+    const auto folder = browser.getRoot().getChildFile (name);
+
+    if (const auto created = folder.createDirectory(); created.failed() || ! presets::isFolder (folder))
+    {
+        const auto why = created.failed() ? created.getErrorMessage() : juce::String ("a file of that name is in the way.");
+        message = showOwnedMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                               "Folder not created",
+                                                                               "\"" + presets::nameForMessage (name)
+                                                                                   + "\" could not be created: " + why,
+                                                                               "OK", window.get()),
+                                       nullptr);
+    }
+
+    browser.refresh();
+}
+
+void PresetFileChooser::closeNewFolderDialog()
+{
+    if (newFolderDialog == nullptr)
+        return;
+
+    // Taken out first, so that a callback run by the closing finds no dialog.
+    const auto closing = std::move (newFolderDialog);
+
+    if (closing->isCurrentlyModal (false))
+        closing->exitModalState (cancelResult);
 }
 
 juce::TextEditor* PresetFileChooser::getNameField() const

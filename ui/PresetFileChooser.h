@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/LookAndFeel.h"
+#include "ui/TextFieldDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,11 @@ namespace zelvane::ui
       folder in it ("sub/name.xml") or a full path included; a folder named there is browsed;
     - Escape cancels with one press wherever the keys are, the folder box's text included;
     - the button holding the keys shows it, and Return presses that button (Cancel cancels);
+    - "New Folder" asks for the name in the program's own dialog, the keys in its field;
+    - the question before a file is replaced, and every message, are drawn in the editor's look;
     - the window belongs to its owner's window.
+
+    A socket or a block device is no folder here, though juce::File::isDirectory says so.
 
     Message thread. */
 class PresetFileChooser
@@ -59,6 +64,9 @@ private:
     void finish (int result);
     void returnInNameField();
     void cancel();
+    void askForNewFolder();
+    void createFolder (const juce::String& typedName);
+    void closeNewFolderDialog();
 
     Mode mode;
     juce::WildcardFileFilter filter;
@@ -66,6 +74,8 @@ private:
     LookAndFeel look;
     std::unique_ptr<EscapeKey> escapeKey;
     std::unique_ptr<Window> window;
+    std::unique_ptr<TextFieldDialog> newFolderDialog;
+    juce::ScopedMessageBox message;
     std::function<void (const juce::File&)> onFinished;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetFileChooser)

@@ -2,6 +2,7 @@
 
 #include "presets/UserFileReader.h"
 #include "presets/UserPresetFiles.h"
+#include "processor/OutsideXml.h"
 #include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
@@ -9,6 +10,16 @@ namespace zelvane::ui
 namespace
 {
 const char* const lastFileKey = "lastStateFile";
+const char* const stateRootTag = "PARAMS";   // the parameter tree's type, the root of every state
+
+/** Whether the bytes hold a state this instrument saved: the framework's binary frame around XML
+    whose root is the parameter tree's. The processor itself takes any frame that parses and sets
+    every parameter it does not find to its default, which would lose the current sound. */
+bool holdsState (const juce::MemoryBlock& bytes)
+{
+    const auto xml = parseStateBlob (bytes.getData(), static_cast<int> (bytes.getSize()));
+    return xml != nullptr && xml->hasTagName (stateRootTag);
+}
 } // namespace
 
 StateFileDialogs::StateFileDialogs (std::function<juce::AudioProcessor*()> processor, juce::PropertySet* settingsToUse,
@@ -58,12 +69,21 @@ void StateFileDialogs::loadFrom (const juce::File& file)
         return;
 
     const auto read = presets::readUserFile (file, maxStateBytes);
+    const auto notLoaded = [this, &file] (const juce::String& why)
+    {
+        showFailure ("State not loaded", "\"" + presets::nameForMessage (file.getFileName()) + "\" was not loaded: "
+                                         + why + " The current sound stays.");
+    };
 
     if (! read.ok())
     {
-        showFailure ("State not loaded", "\"" + presets::nameForMessage (file.getFileName()) + "\" was not loaded: "
-                                         + presets::describeUserFileOutcome (read.outcome)
-                                         + " The current sound stays.");
+        notLoaded (presets::describeUserFileOutcome (read.outcome));
+        return;
+    }
+
+    if (! holdsState (read.bytes))
+    {
+        notLoaded ("it is not a saved state of this instrument.");
         return;
     }
 
@@ -101,12 +121,12 @@ void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String&
                                ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                      | juce::FileBrowserComponent::warnAboutOverwriting;
-        systemChooser = std::make_unique<juce::FileChooser> (title, lastFile(), "*");
+        systemChooser = std::make_unique<juce::FileChooser> (title, startFor (mode), "*");
         systemChooser->launchAsync (flags, [whenChosen] (const juce::FileChooser& finished) { whenChosen (finished.getResult()); });
         return;
     }
 
-    ownChooser = std::make_unique<PresetFileChooser> (title, lastFile(), "*", mode, &owner);
+    ownChooser = std::make_unique<PresetFileChooser> (title, startFor (mode), "*", mode, &owner);
     ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
     {
         // Its window and its folder scanning go as soon as it has answered.
@@ -117,14 +137,21 @@ void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String&
     });
 }
 
-juce::File StateFileDialogs::lastFile() const
+juce::File StateFileDialogs::startFor (PresetFileChooser::Mode mode) const
 {
     const auto stored = settings != nullptr ? settings->getValue (lastFileKey) : juce::String();
 
-    if (juce::File::isAbsolutePath (stored))
+    if (juce::File::isAbsolutePath (stored) && presets::isFolder (juce::File (stored).getParentDirectory()))
         return juce::File (stored);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    // A box handed a folder that is not there shows its parent and proposes the folder's name as
+    // the file's: Return would save the state as a file called "Documents".
+    auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (! presets::isFolder (folder))
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return mode == PresetFileChooser::Mode::save ? folder.getChildFile (defaultStateFileName) : folder;
 }
 
 void StateFileDialogs::showFailure (const juce::String& title, const juce::String& text)

@@ -17,8 +17,9 @@ namespace zelvane::ui
     window. The last file used is kept under "lastStateFile" in the settings, as the frame does.
 
     A chosen file is read only when it is a regular file of at most maxStateBytes, so a named
-    pipe, a device or a huge file never stalls the program nor fills its memory; anything refused
-    is said in a message and the current sound stays.
+    pipe, a device or a huge file never stalls the program nor fills its memory, and loaded only
+    when it holds a state of this instrument; anything refused is said in a message, with the
+    reason, and the current sound stays.
 
     Message thread. */
 class StateFileDialogs
@@ -26,6 +27,9 @@ class StateFileDialogs
 public:
     /** More than any state of this instrument (a few kB) can be. */
     static constexpr juce::int64 maxStateBytes = 4 * 1024 * 1024;
+
+    /** The name the save box proposes when no state file was used before. */
+    static constexpr const char* defaultStateFileName = "Zelvane.state";
 
     /** processor gives the processor at the time of use (the frame may make a new one);
         settings may be null. The owner and the settings outlive this object. */
@@ -51,7 +55,9 @@ private:
     juce::AudioProcessor* processorForChosenFile (const juce::File& file);
 
     void choose (PresetFileChooser::Mode mode, const juce::String& title, std::function<void (const juce::File&)> chosen);
-    juce::File lastFile() const;
+    /** Where a box opens: the last file used while its folder is there, else the documents folder
+        (the home folder where there is none), with the default name proposed for a save. */
+    juce::File startFor (PresetFileChooser::Mode mode) const;
     void showFailure (const juce::String& title, const juce::String& text);
 
     std::function<juce::AudioProcessor*()> getProcessor;

@@ -1,5 +1,6 @@
 #include "presets/UserFileReader.h"
 
+#include "support/SocketFile.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ TEST (UserFileReader, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
     ASSERT_EQ (::symlink ("/dev/zero", (folder / "zero.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (regular.getFullPathName().toRawUTF8(), (folder / "link.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("nowhere.xml", (folder / "dangling.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.xml", (folder / "loop.xml").getFullPathName().toRawUTF8()), 0);
+    const zelvane::test::SocketFile socket (folder / "sock.xml");
+    ASSERT_TRUE (socket.isBound());
 
     const struct { juce::File file; juce::int64 limit; Outcome outcome; size_t size; } cases[] = {
         { regular, 100, Outcome::read, 10 },
@@ -33,10 +37,12 @@ TEST (UserFileReader, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
         { folder / "empty.xml", 100, Outcome::read, 0 },
         { folder / "link.xml", 100, Outcome::read, 10 },       // a link to a regular file is followed
         { folder / "missing.xml", 100, Outcome::missing, 0 },
-        { folder / "dangling.xml", 100, Outcome::missing, 0 },
+        { folder / "dangling.xml", 100, Outcome::brokenLink, 0 },
+        { folder / "loop.xml", 100, Outcome::brokenLink, 0 },
         { folder / "sub.xml", 100, Outcome::missing, 0 },
         { folder / "fifo.xml", 100, Outcome::notRegular, 0 },  // no writer: must not wait for one
         { folder / "zero.xml", 1 << 20, Outcome::notRegular, 0 },
+        { folder / "sock.xml", 100, Outcome::notRegular, 0 },
         // A regular file that reports a size of 0 but holds more: read up to the limit and refused.
         { juce::File ("/proc/self/maps"), 16, Outcome::tooLarge, 0 },
         { juce::File(), 100, Outcome::missing, 0 },

@@ -1,5 +1,6 @@
 #include "presets/UserPresetFiles.h"
 
+#include "support/SocketFile.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ TEST (UserPresetFiles, AWriteThatStopsPartWayKeepsTheOldFileAndLeavesNothingBehi
     }
 }
 
-TEST (UserPresetFiles, SpecialFilesAreRefusedAtOnceAndALinkToAPresetIsFollowed)
+TEST (UserPresetFiles, SpecialFilesAndBrokenLinksAreRefusedAtOnceAndALinkToAPresetIsFollowed)
 {
     // A named pipe would wait for a writer for ever; a link to /dev/zero reports a size of 0 and
     // never ends. Both look like any *.xml file in the chooser.
@@ -234,18 +235,28 @@ TEST (UserPresetFiles, SpecialFilesAreRefusedAtOnceAndALinkToAPresetIsFollowed)
     ASSERT_EQ (::symlink ("/dev/zero", (folder / "zero.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("/dev/null", (folder / "null.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (preset.getFullPathName().toRawUTF8(), (folder / "link.xml").getFullPathName().toRawUTF8()), 0);
+    const zelvane::test::SocketFile socket (folder / "sock.xml");
+    ASSERT_TRUE (socket.isBound());
+    ASSERT_EQ (::symlink ("nowhere.xml", (folder / "dangling.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.xml", (folder / "loop.xml").getFullPathName().toRawUTF8()), 0);
 
-    for (const auto* name : { "fifo.xml", "zero.xml", "null.xml" })
+    const juce::String special ("it is a pipe, a device or a socket, not a file.");
+    const juce::String leadsNowhere ("the file cannot be opened: it is a link that leads to no file.");
+    const struct { const char* name; const juce::String& why; } cases[] = {
+        { "fifo.xml", special }, { "zero.xml", special }, { "null.xml", special }, { "sock.xml", special },
+        { "dangling.xml", leadsNowhere }, { "loop.xml", leadsNowhere },
+    };
+
+    for (const auto& c : cases)
     {
         const auto started = std::chrono::steady_clock::now();
-        const auto content = UserPresetFiles::readPresetFile (folder / name, isKnown);
+        const auto content = UserPresetFiles::readPresetFile (folder / c.name, isKnown);
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-        EXPECT_TRUE (content.result.failed()) << name;
-        EXPECT_EQ (content.state, nullptr) << name;
-        EXPECT_EQ (content.result.getErrorMessage(),
-                   "\"" + juce::String (name) + "\" was not loaded: it is a pipe, a device or a socket, not a file.");
-        EXPECT_LT (seconds, 5.0) << name;
+        EXPECT_TRUE (content.result.failed()) << c.name;
+        EXPECT_EQ (content.state, nullptr) << c.name;
+        EXPECT_EQ (content.result.getErrorMessage(), "\"" + juce::String (c.name) + "\" was not loaded: " + c.why);
+        EXPECT_LT (seconds, 5.0) << c.name;
     }
 
     const auto linked = UserPresetFiles::readPresetFile (folder / "link.xml", isKnown);

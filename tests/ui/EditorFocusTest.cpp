@@ -10,6 +10,7 @@
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
+#include "support/SocketFile.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -836,9 +837,9 @@ TEST_F (EditorFocus, TheLoadChoosersKeysOpenAPathAtOnceAndCancelWithOnePress)
     }
 }
 
-// "Load a saved state...": only a regular file of a sensible size is read; anything else is said
-// in a message at once, and the sound stays.
-TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsARegularFileOfASensibleSize)
+// "Load a saved state...": only a saved state, in a regular file of a sensible size, is loaded;
+// anything else is said in a message at once, with the reason, and the sound stays.
+TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsASavedStateInARegularFileOfASensibleSize)
 {
     zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, nullptr, window);
     const auto folder = home / "states";
@@ -853,6 +854,12 @@ TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsARegularFileOfASensibleSi
     ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
     const auto zeroes = folder.getChildFile ("zeroes");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroes, true));
+    const zelvane::test::SocketFile socket (folder.getChildFile ("sock.xml"));
+    ASSERT_TRUE (socket.isBound());
+    const auto dangling = folder.getChildFile ("dangling.state");
+    ASSERT_TRUE (folder.getChildFile ("nowhere.state").createSymbolicLink (dangling, true));
+    const auto loop = folder.getChildFile ("loop.state");
+    ASSERT_TRUE (loop.createSymbolicLink (loop, true));
     const auto huge = folder.getChildFile ("huge.state");
     {
         juce::FileOutputStream out (huge);
@@ -863,18 +870,49 @@ TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsARegularFileOfASensibleSi
             out.write (block.getData(), block.getSize());
     }
 
-    for (const auto& refused : { pipe, zeroes, huge, folder.getChildFile ("missing.state") })
+    // Regular files that hold no saved state of this instrument: a preset, text, a file whose size
+    // reads 0 but that holds text, another program's state in the same binary frame.
+    ASSERT_TRUE (editor.getPresetActions().saveCurrentPresetAs ("Lead").wasOk());
+    const auto text = folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("a line of notes\n"));
+    const auto foreign = folder.getChildFile ("foreign.state");
     {
-        SCOPED_TRACE (refused.getFileName().toStdString());
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OTHERSTATE"), blob);
+        ASSERT_TRUE (foreign.replaceWithData (blob.getData(), blob.getSize()));
+    }
+
+    const juce::String special ("it is a pipe, a device or a socket, not a file.");
+    const juce::String leadsNowhere ("the file cannot be opened: it is a link that leads to no file.");
+    const juce::String notAState ("it is not a saved state of this instrument.");
+    const struct { juce::File file; juce::String why; } cases[] {
+        { pipe, special }, { zeroes, special }, { folder.getChildFile ("sock.xml"), special },
+        { dangling, leadsNowhere }, { loop, leadsNowhere },
+        { huge, "it is too large." }, { folder.getChildFile ("missing.state"), "the file does not exist." },
+        { userFile ("Lead.xml"), notAState }, { text, notAState }, { foreign, notAState },
+        { juce::File ("/proc/self/status"), notAState },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName().toStdString());
         drive().setValueNotifyingHost (0.25f);
         const auto started = juce::Time::getMillisecondCounter();
-        stateFiles.loadFrom (refused);
+        stateFiles.loadFrom (c.file);
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
         EXPECT_FLOAT_EQ (drive().getValue(), 0.25f) << "the sound changed";
 
-        ASSERT_TRUE (pumpMessagesUntil ([] { return frontAlert() != nullptr; }));
+        if (! pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
+        {
+            ADD_FAILURE() << "no message";
+            continue;
+        }
+
         auto* box = frontAlert();
         EXPECT_EQ (box->getName(), "State not loaded");
+        EXPECT_TRUE (box->getDescription().contains ("\"" + c.file.getFileName() + "\" was not loaded: " + c.why
+                                                     + " The current sound stays."))
+            << box->getDescription();
         box->exitModalState (0);
         ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
     }
@@ -974,4 +1012,261 @@ TEST_F (EditorFocus, ANameTypedAfterARowWasClickedSurvivesASwitchToAnotherWindow
 
     chooser->exitModalState (0);
     EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+}
+
+//==============================================================================
+// The state boxes through the program's own file box (where the system offers none).
+
+namespace
+{
+juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* inside = findButton (*child, text))
+            return inside;
+    }
+
+    return nullptr;
+}
+
+/** Closes every window that is still modal, the one in front first. */
+void closeWhatIsOpen()
+{
+    while (auto* open = frontModal())
+    {
+        open->exitModalState (0);
+        pumpMessagesFor (10);
+    }
+
+    pumpMessagesUntil (noAlertOpen);
+}
+} // namespace
+
+// Return in the name field does what the name calls for: a folder is browsed, a name that is not
+// there leaves the box open to be mended, a special file or a link that leads nowhere is answered
+// with the message that says why it was not loaded, and a file that exists is replaced only after
+// the user agrees.
+TEST_F (EditorFocus, ReturnInAStateBoxDoesWhatTheTypedNameCallsFor)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    const auto folder = home / "states";
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory().wasOk());
+    juce::PropertySet settings;
+    zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, &settings, window);
+
+    const auto saved = folder.getChildFile ("saved.state");
+    drive().setValueNotifyingHost (0.75f);
+    stateFiles.saveTo (saved);
+    const auto savedBytes = saved.loadFileAsString();
+    ASSERT_TRUE (savedBytes.isNotEmpty());
+    const zelvane::test::SocketFile socket (folder.getChildFile ("sock.xml"));
+    ASSERT_TRUE (socket.isBound());
+    ASSERT_TRUE (folder.getChildFile ("nowhere.state").createSymbolicLink (folder.getChildFile ("dangling.state"), true));
+    ASSERT_TRUE (folder.getChildFile ("loop.state").createSymbolicLink (folder.getChildFile ("loop.state"), true));
+
+    enum class Then { staysOpen, browses, says, asks };
+    const struct
+    {
+        const char* what;
+        bool save;
+        const char* typed;
+        Then then;
+        const char* said;   // what the message or question says
+    } cases[] {
+        { "load, a name that is not there", false, "missing.state", Then::staysOpen, "" },
+        { "load, a folder", false, "sub", Then::browses, "" },
+        { "load, a socket", false, "sock.xml", Then::says, "it is a pipe, a device or a socket, not a file." },
+        { "load, a link to nothing", false, "dangling.state", Then::says, "it is a link that leads to no file." },
+        { "load, a loop of links", false, "loop.state", Then::says, "it is a link that leads to no file." },
+        { "save, a file that exists", true, "saved.state", Then::asks, "saved.state" },
+        { "save, a socket", true, "sock.xml", Then::asks, "sock.xml" },
+        { "save, a folder", true, "sub", Then::browses, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings.setValue ("lastStateFile", folder.getChildFile ("earlier.state").getFullPathName());
+        drive().setValueNotifyingHost (0.25f);
+        editor.grabKeyboardFocus();
+
+        if (c.save)
+            stateFiles.askToSave();
+        else
+            stateFiles.askToLoad();
+
+        auto* chooser = frontChooser();
+        ASSERT_NE (chooser, nullptr);
+        auto* field = nameFieldOf (*chooser);
+        auto* browser = findPart<juce::FileBrowserComponent> (*chooser, {});
+        ASSERT_NE (field, nullptr);
+        ASSERT_NE (browser, nullptr);
+        field->setText (c.typed, false);
+        field->moveCaretToEnd();
+        press (*chooser->getPeer(), juce::KeyPress::returnKey);
+        pumpMessagesFor (100);
+
+        switch (c.then)
+        {
+            case Then::staysOpen:
+            case Then::browses:
+                EXPECT_EQ (frontModal(), chooser) << describe (frontModal());
+                EXPECT_EQ (browser->getRoot(), c.then == Then::browses ? folder.getChildFile (c.typed) : folder);
+                EXPECT_EQ (field->getText(), c.then == Then::browses ? juce::String() : juce::String (c.typed));
+                break;
+
+            case Then::says:
+                if (! pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
+                {
+                    ADD_FAILURE() << "no message; the box shows " << browser->getRoot().getFullPathName()
+                                  << " and holds \"" << field->getText() << "\"";
+                    break;
+                }
+
+                EXPECT_EQ (frontChooser(), nullptr) << "the box stayed open behind the message";
+                EXPECT_EQ (frontAlert()->getName(), "State not loaded");
+                EXPECT_TRUE (frontAlert()->getDescription().contains (c.said)) << frontAlert()->getDescription();
+                break;
+
+            case Then::asks:
+                if (! pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
+                {
+                    ADD_FAILURE() << "nothing asked; the box shows " << browser->getRoot().getFullPathName()
+                                  << " and holds \"" << field->getText() << "\"";
+                    break;
+                }
+
+                EXPECT_EQ (frontAlert()->getName(), "File already exists");
+                EXPECT_TRUE (frontAlert()->getDescription().contains (c.said)) << frontAlert()->getDescription();
+
+                // Cancel: nothing written, the box open for another name.
+                if (auto* cancel = findButton (*frontAlert(), "Cancel"))
+                    cancel->triggerClick();
+                else
+                    ADD_FAILURE() << "no Cancel";
+
+                EXPECT_TRUE (pumpMessagesUntil ([chooser] { return frontModal() == chooser; })) << describe (frontModal());
+                EXPECT_EQ (saved.loadFileAsString(), savedBytes);
+                break;
+        }
+
+        EXPECT_FLOAT_EQ (drive().getValue(), 0.25f) << "the sound changed";
+        closeWhatIsOpen();
+    }
+
+    EXPECT_EQ (saved.loadFileAsString(), savedBytes);
+}
+
+// With no last file, the state boxes open in the documents folder where there is one, else in the
+// home folder; the save box proposes a state file's name there, never the folder's own name.
+TEST_F (EditorFocus, TheFirstStateBoxesOpenInAFolderThatExistsAndSaveAStateFile)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    ASSERT_EQ (documents.getParentDirectory(), homeFolder);
+    ASSERT_FALSE (documents.exists());
+
+    for (const auto withDocuments : { false, true })
+    {
+        SCOPED_TRACE (withDocuments ? "with a documents folder" : "without a documents folder");
+
+        if (withDocuments)
+        {
+            documents.deleteFile();   // a file of its name, left by a failed save
+            ASSERT_TRUE (documents.createDirectory().wasOk());
+        }
+
+        const auto folder = withDocuments ? documents : homeFolder;
+        juce::PropertySet settings;
+        zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, &settings, window);
+
+        for (const auto save : { false, true })
+        {
+            SCOPED_TRACE (save ? "save" : "load");
+            editor.grabKeyboardFocus();
+
+            if (save)
+                stateFiles.askToSave();
+            else
+                stateFiles.askToLoad();
+
+            auto* chooser = frontChooser();
+            ASSERT_NE (chooser, nullptr);
+            auto* field = nameFieldOf (*chooser);
+            auto* browser = findPart<juce::FileBrowserComponent> (*chooser, {});
+            ASSERT_NE (field, nullptr);
+            ASSERT_NE (browser, nullptr);
+            EXPECT_EQ (browser->getRoot(), folder);
+            EXPECT_EQ (field->getText(), save ? juce::String ("Zelvane.state") : juce::String());
+
+            if (! save)
+            {
+                closeWhatIsOpen();
+                continue;
+            }
+
+            // Return saves the state under the name proposed.
+            press (*chooser->getPeer(), juce::KeyPress::returnKey);
+            EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the box open";
+            EXPECT_TRUE (folder.getChildFile ("Zelvane.state").existsAsFile());
+            EXPECT_EQ (documents.existsAsFile(), false) << "the state was saved as a file called Documents";
+            EXPECT_EQ (settings.getValue ("lastStateFile"), folder.getChildFile ("Zelvane.state").getFullPathName());
+            closeWhatIsOpen();
+        }
+    }
+}
+
+// "New Folder" in the save box opens a box with a name field; the keys are in that field, also
+// after the window system activates its window, and typing names the folder.
+TEST_F (EditorFocus, NewFolderInTheSaveBoxTakesTheTypedNameAtOnce)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file chooser is used here";
+
+    const auto folder = home / "states";
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    juce::PropertySet settings;
+    settings.setValue ("lastStateFile", folder.getChildFile ("earlier.state").getFullPathName());
+    zelvane::ui::StateFileDialogs stateFiles ([this] { return &processor; }, &settings, window);
+
+    stateFiles.askToSave();
+    auto* chooser = frontChooser();
+    ASSERT_NE (chooser, nullptr);
+    ASSERT_TRUE (FocusMoves::settleWith (*chooser->getPeer()));
+    auto* newFolder = findButton (*chooser, "New Folder");
+    ASSERT_NE (newFolder, nullptr);
+    ASSERT_TRUE (newFolder->isShowing());
+    newFolder->triggerClick();
+
+    ASSERT_TRUE (pumpMessagesUntil ([chooser] { return frontModal() != chooser && frontAlert() != nullptr && frontAlert()->isShowing(); }));
+    auto* box = frontAlert();
+    EXPECT_EQ (box->getName(), "New Folder");
+    auto& boxPeer = *box->getPeer();
+    ASSERT_TRUE (FocusMoves::settleWith (boxPeer));
+
+    // As the window manager activates the new window.
+    boxPeer.handleFocusGain();
+    type (boxPeer, "myfolder");
+
+    juce::TextEditor* field = nullptr;
+
+    for (auto* child : box->getChildren())
+        if (auto* editorField = dynamic_cast<juce::TextEditor*> (child))
+            field = editorField;
+
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "myfolder") << describe (focused());
+    press (boxPeer, juce::KeyPress::returnKey);
+    EXPECT_TRUE (pumpMessagesUntil ([&folder] { return folder.getChildFile ("myfolder").isDirectory(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([chooser] { return frontModal() == chooser; })) << describe (frontModal());
+    closeWhatIsOpen();
 }

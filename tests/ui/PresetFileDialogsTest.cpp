@@ -198,11 +198,12 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
 
         // No part of the message that a line cannot break inside (lines break at spaces and after
         // a "/" or a "…") is wider than the box's text column (the icon takes 80 px, the edges
-        // 40): the framework cuts none.
+        // 40; the framework sizes the box to the whole pixels of its widest line): the framework
+        // cuts none.
         const auto breakable = messageOf (box).replace ("/", "/ ").replace (ellipsis, ellipsis + " ");
 
         for (const auto& word : juce::StringArray::fromTokens (breakable, false))
-            EXPECT_LE (juce::GlyphArrangement::getStringWidth (font, word), (float) (bounds.getWidth() - 120))
+            EXPECT_LT (juce::GlyphArrangement::getStringWidth (font, word), (float) (bounds.getWidth() - 120 + 1))
                 << word;
 
         EXPECT_FALSE (zelvane::test::writeSnapshot (box, snapshotName).isNull());

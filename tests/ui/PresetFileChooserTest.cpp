@@ -1,0 +1,80 @@
+#include "ui/PresetFileChooser.h"
+
+#include "ui/LookAndFeel.h"
+#include "support/MessagePump.h"
+#include "support/Snapshot.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+// The framework's own boxes that open inside the file box: its question before a file is
+// replaced and its "New Folder" box.
+
+namespace
+{
+using zelvane::test::pumpMessagesUntil;
+
+juce::Component* frontModal()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+}
+
+juce::AlertWindow* frontAlert() { return dynamic_cast<juce::AlertWindow*> (frontModal()); }
+
+bool noneOpen() { return frontModal() == nullptr; }
+
+juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+
+        if (auto* inside = findButton (*child, text))
+            return inside;
+    }
+
+    return nullptr;
+}
+
+TEST (PresetFileChooser, TheBoxesItOpensAreDrawnInTheEditorsLook)
+{
+    zelvane::test::TemporaryFolder folder;
+    const auto existing = folder / "saved.state";
+    ASSERT_TRUE (existing.replaceWithText ("state"));
+
+    zelvane::ui::PresetFileChooser chooser ("Save current state", existing, "*", zelvane::ui::PresetFileChooser::Mode::save);
+    chooser.launch ([] (const juce::File&) {});
+    auto* window = chooser.getWindow();
+    ASSERT_TRUE (pumpMessagesUntil ([window] { return window->isShowing(); }));
+
+    const struct
+    {
+        const char* button;
+        const char* opens;
+    } cases[] {
+        { "Save", "File already exists" },
+        { "New Folder", "New Folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        auto* button = findButton (*window, c.button);
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([] { return frontAlert() != nullptr && frontAlert()->isShowing(); }));
+        auto* box = frontAlert();
+        EXPECT_EQ (box->getName(), c.opens);
+        EXPECT_NE (dynamic_cast<zelvane::ui::LookAndFeel*> (&box->getLookAndFeel()), nullptr) << "the framework's look";
+        zelvane::test::writeSnapshot (*box, juce::String ("Chooser-") + c.opens);
+
+        box->exitModalState (0);
+        ASSERT_TRUE (pumpMessagesUntil ([window] { return frontModal() == window; }));
+    }
+
+    window->exitModalState (0);
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen));
+}
+} // namespace
