@@ -78,13 +78,13 @@ public:
 
     /** The user's choice of scale: snaps it to the table, stores it and resizes the window to it. */
     void setDisplayScale (float scale);
+    float getDisplayScale() const noexcept { return displayScale; }
 
     /** For a screen too small for the stored scale: snaps the scale to the table and resizes the
         window to it without storing it, so that the stored scale stays the user's choice for a
         screen it fits. It stays so until a scale is stored (chosen by key or on the settings
         page, or brought by a resize); holding the size from outside keeps it too. */
     void showScaleForScreen (float scale);
-    float getDisplayScale() const noexcept { return displayScale; }
 
     /** For a window whose size the window manager holds (maximised, full screen): while held,
         the editor takes whatever size it is given and shows its content at the largest display

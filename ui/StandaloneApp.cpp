@@ -75,7 +75,7 @@ void fitWindowToItsScreen (juce::StandaloneFilterWindow& window, juce::PropertyS
     const juce::BorderSize<int> frame (editorArea.getY(), editorArea.getX(), window.getHeight() - editorArea.getBottom(),
                                        window.getWidth() - editorArea.getRight());
 
-    // The frame's own keys, which it reads the same way.
+    // Where the frame stored the window's top left corner when the program last ended.
     std::optional<juce::Point<int>> savedPosition;
 
     if (settings.containsKey ("windowX") && settings.containsKey ("windowY"))
