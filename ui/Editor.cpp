@@ -181,7 +181,10 @@ float Editor::largestScaleThatFits (int width, int height)
 
 void Editor::holdSizeFromOutside (float scaleToKeep)
 {
-    settings->setDisplayScale (snapDisplayScale (scaleToKeep));
+    // Nor is a scale the screen chose, which the window had before.
+    if (! scaleChosenForScreen)
+        settings->setDisplayScale (snapDisplayScale (scaleToKeep));
+
     setSizeHeldFromOutside (true);
 }
 
@@ -251,8 +254,23 @@ void Editor::setDisplayScale (float scale)
     }
 
     displayScale = snapDisplayScale (scale);
+    scaleChosenForScreen = false;
     storeDisplayScale();
+    sizeToDisplayScale();
+}
 
+void Editor::showScaleForScreen (float scale)
+{
+    if (isSizeHeldFromOutside())
+        return;
+
+    displayScale = snapDisplayScale (scale);
+    scaleChosenForScreen = true;
+    sizeToDisplayScale();
+}
+
+void Editor::sizeToDisplayScale()
+{
     const auto size = sizeForScale (displayScale);
     setSize (size.getWidth(), size.getHeight());
 
@@ -262,7 +280,9 @@ void Editor::setDisplayScale (float scale)
 
 void Editor::storeDisplayScale()
 {
-    settings->setDisplayScale (displayScale);
+    // A scale the screen chose is not the user's.
+    if (! scaleChosenForScreen)
+        settings->setDisplayScale (displayScale);
 }
 
 void Editor::applyContentScale()
@@ -391,7 +411,10 @@ void Editor::resized()
 
         // A scale the window manager's size brought is not the user's choice to keep.
         if (! isSizeHeldFromOutside())
+        {
+            scaleChosenForScreen = false;
             storeDisplayScale();
+        }
 
         settingsPanel.setDisplayScale (displayScale);
     }
@@ -417,11 +440,15 @@ void Editor::snapToScaleSoon()
 
     lastSnappedFrom = getLocalBounds();
 
+    // Not setDisplayScale: the size brought no choice, so a scale the screen chose stays so.
     juce::Component::SafePointer<Editor> safeThis (this);
     juce::MessageManager::callAsync ([safeThis]
     {
-        if (safeThis != nullptr)
-            safeThis->setDisplayScale (safeThis->displayScale);
+        if (safeThis != nullptr && ! safeThis->isSizeHeldFromOutside())
+        {
+            safeThis->storeDisplayScale();
+            safeThis->sizeToDisplayScale();
+        }
     });
 }
 

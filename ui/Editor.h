@@ -76,16 +76,23 @@ public:
     void showPage (int page);
     int getCurrentPage() const noexcept { return currentPage; }
 
-    /** Snaps the scale to the table, stores it and resizes the window to it. */
+    /** The user's choice of scale: snaps it to the table, stores it and resizes the window to it. */
     void setDisplayScale (float scale);
     float getDisplayScale() const noexcept { return displayScale; }
+
+    /** For a screen too small for the stored scale: snaps the scale to the table and resizes the
+        window to it without storing it, so that the stored scale stays the user's choice for a
+        screen it fits. It stays so until a scale is stored (chosen by key or on the settings
+        page, or brought by a resize); holding the size from outside keeps it too. */
+    void showScaleForScreen (float scale);
 
     /** For a window whose size the window manager holds (maximised, full screen): while held,
         the editor takes whatever size it is given and shows its content at the largest display
         scale that fits, centred, the rest in its own background, without its resize corner, and
         a new scale chosen by key or on the settings page changes nothing. The settings keep
         scaleToKeep, the scale of the window's size before, so that the program ended while held
-        opens at that. */
+        opens at that; unless that scale is still the one the screen chose (showScaleForScreen),
+        when they keep the user's. */
     void holdSizeFromOutside (float scaleToKeep);
 
     /** Ends holdSizeFromOutside: sizes snap to the scales again. The caller then gives the
@@ -132,6 +139,7 @@ private:
     void storeDisplayScale();
     void wireCallbacks();
     void snapToScaleSoon();
+    void sizeToDisplayScale();
     void setSizeHeldFromOutside (bool held);
 
     ZelvaneAudioProcessor& audioProcessor;
@@ -160,6 +168,9 @@ private:
     int currentPage = mainPage;
     float displayScale = 1.0f;
     bool showTooltips = true;
+
+    // The scale shown is the one the screen allowed, not the stored one (showScaleForScreen).
+    bool scaleChosenForScreen = false;
 
     // What the preset strip shows was read from these; a change of any of them (a host restoring
     // a state, a parameter edit) refreshes it.

@@ -7,13 +7,15 @@
 // without its devices leaves the saved device set-up as the user chose it. The frame's Options
 // menu saves and loads state files through the program's own file boxes, which take typing, and
 // reads a chosen file only when it is a regular file of a sensible size; every window the program
-// opens belongs to its main window.
+// opens belongs to its main window. The window opens wholly on its screen, at a smaller scale than
+// the stored one when that one does not fit.
 
 #include "ui/DeviceSetupKeeper.h"
 #include "ui/EditorWindowKeeper.h"
 #include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
 #include "ui/StateFileDialogs.h"
+#include "ui/WindowFit.h"
 #include "ui/WindowOwnership.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -25,6 +27,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <memory>
+#include <optional>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
@@ -53,6 +56,44 @@ void quietenJackLibrary()
         if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (library, name)))
             set ([] (const char*) {});
    #endif
+}
+
+/** Opens the window wholly on a screen: at the stored scale where the window fits it, else at
+    the largest scale that fits, which is not stored (the next start on a larger screen has the
+    user's scale again). The screen is the one the saved position lies on, or the main one. */
+void fitWindowToItsScreen (juce::StandaloneFilterWindow& window, juce::PropertySet& settings)
+{
+    auto* processor = window.getAudioProcessor();
+    auto* editor = processor != nullptr ? dynamic_cast<Editor*> (processor->getActiveEditor()) : nullptr;
+
+    if (editor == nullptr)
+        return;
+
+    // Everything of the window around the editor: the title bar, the border and the frame's
+    // notice above the editor when it shows one.
+    const auto editorArea = window.getLocalArea (editor, editor->getLocalBounds());
+    const juce::BorderSize<int> frame (editorArea.getY(), editorArea.getX(), window.getHeight() - editorArea.getBottom(),
+                                       window.getWidth() - editorArea.getRight());
+
+    // Where the frame stored the window's top left corner when the program last ended.
+    std::optional<juce::Point<int>> savedPosition;
+
+    if (settings.containsKey ("windowX") && settings.containsKey ("windowY"))
+        savedPosition = juce::Point<int> (settings.getIntValue ("windowX"), settings.getIntValue ("windowY"));
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = savedPosition.has_value() ? displays.getDisplayForRect (window.getBounds().withPosition (*savedPosition))
+                                                    : displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        return;
+
+    const auto fit = fitWindowToScreen (display->userArea, frame, editor->getDisplayScale(), savedPosition);
+
+    if (! juce::approximatelyEqual (fit.scale, editor->getDisplayScale()))
+        editor->showScaleForScreen (fit.scale);
+
+    window.setBounds (fit.bounds);
 }
 
 //==============================================================================
@@ -121,6 +162,9 @@ public:
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
+
+        // The frame opens at the stored scale, centred or at the saved place, however large.
+        fitWindowToItsScreen (*mainWindow, settings->get());
 
         // Before the window shows: its first activation hands the keys to the editor.
         windowKeeper = std::make_unique<EditorWindowKeeper> (*mainWindow, [window = mainWindow.get()]() -> Editor*

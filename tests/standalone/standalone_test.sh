@@ -8,18 +8,21 @@
 #   SIGHUP (the terminal closed);
 # - a preset stepped to, then the program's X server ends: the next start has that preset;
 # - when JACK is installed, a run against a private JACK server (dummy driver) at the saved 48 kHz
-#   and 256: the program's outputs are connected there and the saved set-up stays as it was.
+#   and 256: the program's outputs are connected there and the saved set-up stays as it was;
+# - on a laptop's 1366 x 768 screen under a window manager (openbox), the window, frame included,
+#   lies wholly on the screen at a first start and with 150 % saved, and the saved 150 % is still
+#   there after the program quits.
 #
 #   usage: standalone_test.sh PATH_TO_PROGRAM
 #
-# Needs Xvfb, xdotool, xwininfo and python3. It runs on X servers of its own, whatever DISPLAY
-# says: each is started with -displayfd, so the server itself takes a free display number and
-# no other test's display is ever used or ended. The JACK server has a name of this run's own.
+# Needs Xvfb, openbox, xdotool, xwininfo and python3. It runs on X servers of its own, whatever
+# DISPLAY says: each is started with -displayfd, so the server itself takes a free display number
+# and no other test's display is ever used or ended. The JACK server has a name of this run's own.
 set -euo pipefail
 
 program=${1:?usage: standalone_test.sh PATH_TO_PROGRAM}
 [ -x "$program" ] || { echo "FAIL: $program is not built (build the Zelvane_Standalone target)"; exit 1; }
-for tool in Xvfb xdotool xwininfo python3; do
+for tool in Xvfb openbox xdotool xwininfo python3; do
     command -v "$tool" > /dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
 done
 manifest="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/resources/manifest.xml"
@@ -34,12 +37,14 @@ fail() {
 home=$(mktemp -d)
 pid=""
 jack_pid=""
+wm_pid=""
 servers=()
 # stop PID SIGNAL: asks a process to end, kills it when it has not within 5 s.
 source "$(dirname "${BASH_SOURCE[0]}")/stop_process.sh"
 cleanup() {
     stop "$pid" KILL
     stop "$jack_pid" TERM
+    stop "$wm_pid" TERM
     for p in "${servers[@]}"; do
         stop "$p" TERM
     done
@@ -47,11 +52,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts an X server on a display number it picks itself; sets server_pid and server_display.
+# Starts an X server on a display number it picks itself, its screen 1920x1080 or the size given;
+# sets server_pid and server_display.
 start_x_server() {
     local file="$home/display-${#servers[@]}"
     : > "$file"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$file" > "$file.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1920x1080}x24" -nolisten tcp 3> "$file" > "$file.log" 2>&1 &
     server_pid=$!
     servers+=("$server_pid")
     for _ in $(seq 1 100); do
@@ -304,3 +310,64 @@ jack_dies_during_the_run() {
 if command -v jackd > /dev/null && command -v jack_lsp > /dev/null; then
     jack_dies_during_the_run
 fi
+
+# A laptop's screen: 1366 x 768 under openbox. Prints the window's frame as the X server has it
+# (its outermost window below the root, the window manager's frame if it adds one), as
+# "x y width height".
+outer_geometry() {
+    local id=$1 parent
+    while parent=$(xwininfo -id "$id" -children 2>/dev/null | grep 'Parent window id') \
+            && ! echo "$parent" | grep -q 'the root window'; do
+        id=$(echo "$parent" | awk '{ print $4 }')
+    done
+    xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                              /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# Waits until the window lies wholly on the 1366 x 768 screen; fails with what it has otherwise.
+wait_until_on_screen() {
+    local what=$1 x y width height
+    for _ in $(seq 1 100); do
+        read -r x y width height < <(outer_geometry "$window")
+        [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1366 ] && [ $((y + height)) -le 768 ] \
+            && { echo "$what: the window is on the screen at $x, $y, $width x $height"; return 0; }
+        sleep 0.1
+    done
+    fail "$what: the window is not wholly on the 1366 x 768 screen: at $x, $y, $width x $height"
+}
+
+start_x_server 1366x768
+export DISPLAY=$server_display
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" openbox > "$home/wm.log" 2>&1 < /dev/null &
+wm_pid=$!
+for _ in $(seq 1 100); do
+    check_window=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check_window" ] && xprop -id "$check_window" _NET_WM_NAME 2>/dev/null | grep -q '"Openbox"' && break
+    check_window=""
+    kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start: $(cat "$home/wm.log")"
+    sleep 0.1
+done
+[ -n "$check_window" ] || fail "openbox is not running after 10 s"
+
+rm -f "$settings"
+start_program
+wait_until_on_screen "a first start"
+end_program INT
+[ "$status" -eq 0 ] || fail "exit status $status after SIGINT"
+
+# 150 %, as chosen on a larger screen, beside the window's place from the run before.
+python3 - "$settings" <<'PY'
+import sys, xml.etree.ElementTree as ET
+tree = ET.parse(sys.argv[1])
+for value in tree.getroot().findall("VALUE[@name='displayScale']"):
+    tree.getroot().remove(value)
+ET.SubElement(tree.getroot(), "VALUE", name="displayScale", val="1.5")
+tree.write(sys.argv[1])
+PY
+start_program
+wait_until_on_screen "150 % saved"
+end_program INT
+[ "$status" -eq 0 ] || fail "exit status $status after SIGINT"
+grep -q 'name="displayScale" val="1.5"' "$settings" \
+    || fail "a start on the small screen changed the saved scale: $(grep displayScale "$settings" || echo none)"
+echo "on a 1366 x 768 screen the window opens wholly on it, and the saved 150 % stays"

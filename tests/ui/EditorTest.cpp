@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -143,6 +144,51 @@ TEST_F (EditorTest, AHostResizeToAnotherScaleIsWhereTheNextEditorOpens)
     Editor reopened (processor);
     EXPECT_EQ (reopened.getWidth(), 1665);
     EXPECT_EQ (reopened.getHeight(), 1125);
+}
+
+TEST_F (EditorTest, AScaleTheScreenChoseIsNotStoredUntilTheUserChoosesOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Editor&)> then;
+        float stored;
+    };
+
+    const Case cases[] = {
+        { "a size off the grid, snapped back", [] (Editor& editor)
+          {
+              editor.setSize (1010, 690);
+              EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.getWidth() == 999; }));
+          }, 1.5f },
+        { "maximised and back", [] (Editor& editor)
+          {
+              // As the window keeper does: the size comes back before the hold ends.
+              editor.holdSizeFromOutside (0.75f);
+              editor.setSize (1358, 734);
+              editor.setSize (999, 675);
+              editor.releaseSizeHeldFromOutside();
+          }, 1.5f },
+        { "Ctrl+=",                  [] (Editor& editor) { editor.keyPressed (ctrl ('=')); }, 1.0f },
+        { "Ctrl+0",                  [] (Editor& editor) { editor.keyPressed (ctrl ('0')); }, 1.0f },
+        { "75 % on the settings page", [] (Editor& editor) { editor.getSettingsPanel().onScaleChosen (0.75f); }, 0.75f },
+        { "resized to 100 % from outside", [] (Editor& editor) { editor.setSize (1332, 900); }, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings ("<VALUE name=\"displayScale\" val=\"1.5\"/>");
+
+        Editor editor (processor);
+        juce::SharedResourcePointer<SettingsStore> store;
+        editor.showScaleForScreen (0.75f);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (999, 675));
+        EXPECT_FLOAT_EQ (store->getDisplayScale(), 1.5f);
+
+        c.then (editor);
+        EXPECT_FLOAT_EQ (store->getDisplayScale(), c.stored);
+    }
 }
 
 TEST_F (EditorTest, DraggingAnEdgeSnapsTheSizeAndKeepsTheOppositeEdge)
