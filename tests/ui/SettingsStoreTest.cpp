@@ -185,6 +185,35 @@ TEST (SettingsStore, ADamagedFileGivesDefaultsAndIsReplacedOnSave)
     }
 }
 
+TEST (SettingsStore, TheFileIsTheFrameworksOwnPropertiesFile)
+{
+    // Older files, and the framework's standalone holder, read it with the framework's reader:
+    // the store writes, byte for byte, what the framework's own writer would.
+    zelvane::test::TemporaryFolder folder;
+    auto audio = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    audio->setAttribute ("deviceType", "ALSA");
+    const auto fill = [&audio] (juce::PropertySet& keys)
+    {
+        keys.setValue (SettingsStore::showTooltipsKey, false);
+        keys.setValue ("lastStateFile", juce::String::fromUTF8 ("/home/user/Caf\xc3\xa9 <\"night\"> & day.state"));
+        keys.setValue ("audioSetup", audio.get());
+        keys.setValue ("fav_murk_line.xml", true);
+    };
+
+    {
+        SettingsStore store (folder / "Zelvane.settings");
+        fill (store);
+        ASSERT_TRUE (store.save());
+    }
+    {
+        juce::PropertiesFile framework (folder / "framework.settings", SettingsStore::getOptions());
+        fill (framework);
+        ASSERT_TRUE (framework.save());
+    }
+
+    EXPECT_EQ ((folder / "Zelvane.settings").loadFileAsString(), (folder / "framework.settings").loadFileAsString());
+}
+
 TEST (SettingsStore, AFileDamagedWhileTheProgramRunsLosesNoKeysAtTheNextSave)
 {
     // A hand edit gone wrong, or a file emptied: what it held is unknown, so nothing read from it
