@@ -1,11 +1,9 @@
 #include "presets/UserPresetFiles.h"
 
 #include "presets/UserFileReader.h"
+#include "presets/UserFileWriter.h"
 #include "processor/OutsideXml.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <cwctype>
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -53,15 +51,6 @@ bool isKeptInFileName (juce::juce_wchar character)
 {
     return isLetterOrDigit (character) || character == ' ' || character == '-' || character == '.'
         || character == '_';
-}
-
-/** A hidden file of a short name, not there yet, in the folder of the file given. The name owes
-    nothing to the target's, so any name the folder takes for the target leaves room for it; its
-    extension is no preset's. */
-juce::File hiddenFileBeside (const juce::File& target)
-{
-    const auto stem = ".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    return target.getParentDirectory().getNonexistentChildFile (stem, ".tmp", false);
 }
 } // namespace
 
@@ -159,49 +148,14 @@ juce::File UserPresetFiles::fileForPreset (const juce::String& presetName) const
 juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const juce::XmlElement& state,
                                                const juce::String& displayName)
 {
-    const auto failure = [&target] (const juce::String& why)
-    {
-        return juce::Result::fail ("The preset could not be saved to " + pathForMessage (target) + ": " + why);
-    };
-
-    if (target.isDirectory())
-        return failure ("a folder of that name is in the way.");
-
-    if (! target.getParentDirectory().isDirectory())
-        return failure ("its folder does not exist.");
-
     juce::XmlElement document (state);
     document.setAttribute ("displayName", displayName);
     const auto text = document.toString();  // declaration, UTF-8, CR LF line ends
+    const auto utf8 = text.toUTF8();
 
-    // The temporary file deletes itself unless it replaced the target.
-    const juce::TemporaryFile temporary (target, hiddenFileBeside (target));
-
-    {
-        // Unbuffered: a write that a full disk cuts short then says so, where a buffered stream's
-        // flush would pass the short write over in silence.
-        juce::FileOutputStream out (temporary.getFile(), 0);
-
-        if (! out.openedOk())
-            return failure (out.getStatus().getErrorMessage());
-
-        const auto utf8 = text.toUTF8();
-
-        // A write that fails says why (a full disk); one that the system cut short does not.
-        if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
-            return failure (out.getStatus().failed() ? out.getStatus().getErrorMessage()
-                                                     : juce::String ("writing stopped part way."));
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return failure (out.getStatus().getErrorMessage());
-    }
-
-    // One rename puts the new file in the old one's place: a reader sees the one or the other,
-    // never a mix. This is also where a name longer than the file system takes is refused.
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return failure (std::strerror (errno));
+    if (auto written = writeUserFile (target, utf8.getAddress(), utf8.sizeInBytes() - 1); written.failed())
+        return juce::Result::fail ("The preset could not be saved to " + pathForMessage (target) + ": "
+                                   + written.getErrorMessage());
 
     return juce::Result::ok();
 }

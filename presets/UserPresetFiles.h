@@ -74,10 +74,9 @@ public:
     juce::File fileForPreset (const juce::String& presetName) const;
 
     /** Writes a preset file: the state with the root attribute "displayName" set to the name as
-        given, as XML text with CR LF line ends, through a hidden temporary file of a short name
-        beside the target that then replaces it in one rename. Every step is checked; on failure
-        the target is left as it was, the temporary file is gone and the result says why (a name
-        longer than the file system takes: "File name too long"). */
+        given, as XML text with CR LF line ends, through writeUserFile (the old file or the new
+        one, never a part). On failure the target is left as it was and the result says why, in
+        words for the user ("The preset could not be saved to <path>: No space left on device"). */
     static juce::Result writePresetFile (const juce::File& target, const juce::XmlElement& state,
                                          const juce::String& displayName);
 

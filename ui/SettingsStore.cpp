@@ -1,5 +1,6 @@
 #include "ui/SettingsStore.h"
 
+#include "presets/UserFileWriter.h"
 #include "presets/UserPresetFiles.h"
 
 #include <cmath>
@@ -132,15 +133,45 @@ bool SettingsStore::save()
         return true;
     }
 
-    // What is on disk now, another process's keys included; a damaged file counts as empty and
-    // is replaced.
-    getAllProperties() = withLocalChangesOver (readFile().value_or (juce::StringPairArray()));
+    // What is on disk now, another process's keys included. A file that cannot be read tells
+    // nothing of what others stored: what was last read stays, and the file is replaced whole.
+    getAllProperties() = withLocalChangesOver (readFile().value_or (lastSynced));
 
-    if (! juce::PropertiesFile::save())
+    // A failed write keeps the changes pending and leaves the file as it was.
+    if (! writeFile())
         return false;
 
+    setNeedsToBeSaved (false);
     lastSynced = getAllProperties();
     return true;
+}
+
+bool SettingsStore::writeFile()
+{
+    const auto& target = getFile();
+
+    if (target == juce::File() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    // The framework's own XML form of a properties file, which its reader and the standalone
+    // holder take: a "VALUE" per key, its value as an attribute or, when it is XML, as a child.
+    juce::XmlElement document ("PROPERTIES");
+    const auto& values = getAllProperties();
+
+    for (int index = 0; index < values.size(); ++index)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", values.getAllKeys()[index]);
+
+        if (auto element = juce::parseXML (values.getAllValues()[index]))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", values.getAllValues()[index]);
+    }
+
+    juce::MemoryOutputStream text;
+    document.writeTo (text, {});
+    return presets::writeUserFile (target, text.getData(), text.getDataSize()).wasOk();
 }
 
 bool SettingsStore::reload()

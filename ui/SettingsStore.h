@@ -55,7 +55,9 @@ public:
     static juce::PropertiesFile::Options getOptions();
 
     /** Saves now (merged with the file on disk) when anything changed here; true when nothing
-        needed saving or the write succeeded. */
+        needed saving or the write succeeded. A file that cannot be read is merged as the keys
+        last read from it, and replaced by a whole one. The file is written by writeUserFile: a
+        write that fails (a full disk) leaves the file as it was and the changes pending. */
     bool save();
 
     /** Reads the file again: keys another process saved since the last read or save take their
@@ -86,6 +88,8 @@ private:
     /** The keys in the file now; nothing when it exists but cannot be read. */
     std::optional<juce::StringPairArray> readFile() const;
     juce::StringPairArray withLocalChangesOver (juce::StringPairArray fileKeys);
+    /** Writes every key held to the file in the framework's XML form; false when that failed. */
+    bool writeFile();
 
     // The values as last read from or written to the file: what changed here is what differs.
     juce::StringPairArray lastSynced;

@@ -1,6 +1,7 @@
 #include "ui/StateFileDialogs.h"
 
 #include "presets/UserFileReader.h"
+#include "presets/UserFileWriter.h"
 #include "presets/UserPresetFiles.h"
 #include "processor/OutsideXml.h"
 #include "ui/WindowOwnership.h"
@@ -49,16 +50,24 @@ void StateFileDialogs::askToLoad()
 
 void StateFileDialogs::saveTo (const juce::File& file)
 {
-    auto* processor = processorForChosenFile (file);
+    auto* processor = getProcessor();
 
-    if (processor == nullptr)
+    if (processor == nullptr || file == juce::File())
         return;
 
     juce::MemoryBlock data;
     processor->getStateInformation (data);
 
-    if (! file.replaceWithData (data.getData(), data.getSize()))
-        showFailure ("State not saved", "\"" + presets::pathForMessage (file) + "\" could not be written.");
+    // The old file or the new one, never a part; a file not written is not the last one used.
+    if (auto written = presets::writeUserFile (file, data.getData(), data.getSize()); written.failed())
+    {
+        showFailure ("State not saved", "\"" + presets::pathForMessage (file) + "\" could not be written: "
+                                        + written.getErrorMessage());
+        return;
+    }
+
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
 }
 
 void StateFileDialogs::loadFrom (const juce::File& file)

@@ -44,13 +44,16 @@ public:
     /** "Load a saved state...": asks for a file, then loads it. */
     void askToLoad();
 
-    /** The file boxes' answers: write or load, a failure shown in a message. */
+    /** The file boxes' answers: write or load, a failure shown in a message. A state is
+        written by writeUserFile: the earlier file stays whole when the write fails (a full disk),
+        and the message says why. The file saved to becomes the last one; one not written does
+        not. */
     void saveTo (const juce::File& file);
     void loadFrom (const juce::File& file);
 
 
 private:
-    /** The processor to save or load with, after storing the file as the last one chosen;
+    /** The processor to load with, after storing the file as the last one chosen;
         nullptr when there is none or no file. */
     juce::AudioProcessor* processorForChosenFile (const juce::File& file);
 

@@ -1,5 +1,6 @@
 #include "presets/UserPresetFiles.h"
 
+#include "support/SmallDisk.h"
 #include "support/SocketFile.h"
 #include "support/TemporaryFolder.h"
 
@@ -194,10 +195,10 @@ TEST (UserPresetFiles, EveryNameWhoseFileNameFitsSavesAndALongerOneSaysWhy)
 TEST (UserPresetFiles, AWriteThatStopsPartWayKeepsTheOldFileAndLeavesNothingBehind)
 {
     // A full disk stops a write, as a file size limit does here: part way, where the write
-    // returns fewer bytes than it was given and no error of its own, or at the first byte, where
-    // it fails with the system's reason.
+    // returns fewer bytes than it was given and no error of its own (the rest, written again,
+    // then fails with the system's reason), or at the first byte.
     const struct { rlim_t limitBytes; const char* reason; } cases[] = {
-        { 64, "writing stopped part way." },
+        { 64, "File too large" },
         { 0, "File too large" },
     };
 
@@ -221,6 +222,37 @@ TEST (UserPresetFiles, AWriteThatStopsPartWayKeepsTheOldFileAndLeavesNothingBehi
         EXPECT_TRUE (result.getErrorMessage().endsWith (c.reason)) << result.getErrorMessage();
         EXPECT_EQ (target.loadFileAsString(), "old content") << c.limitBytes << " bytes";
         EXPECT_EQ (entriesIn (folder.get()), 1) << c.limitBytes << " bytes";
+    }
+}
+
+TEST (UserPresetFiles, OnAFullDiskTheOldPresetStaysAndTheSystemSaysWhy)
+{
+    // A preset larger than a page, the least a disk gives: with one page left its write is cut
+    // short, with none it fails at once. Both are the disk's fault, and the message says so.
+    auto state = stateWithDrive (5.0);
+
+    for (int i = 0; i < 200; ++i)
+        state->createNewChildElement ("PARAM")->setAttribute ("id", "unused" + juce::String (i));
+
+    ASSERT_GT (state->toString().getNumBytesAsUTF8(), zelvane::test::SmallDisk::pageBytes());
+
+    for (const size_t freePages : { size_t (0), size_t (1) })
+    {
+        SCOPED_TRACE (std::to_string (freePages) + " pages free");
+        zelvane::test::SmallDisk disk (64 * 1024);
+
+        if (! disk.isMounted())
+            GTEST_SKIP() << disk.whyNotMounted();
+
+        const auto target = disk / "Kept.xml";
+        ASSERT_TRUE (target.replaceWithText ("old content"));
+        ASSERT_TRUE (disk.fillLeaving (freePages * zelvane::test::SmallDisk::pageBytes()));
+
+        const auto result = UserPresetFiles::writePresetFile (target, *state, "Kept");
+        EXPECT_EQ (result.getErrorMessage(), "The preset could not be saved to " + zelvane::presets::pathForMessage (target)
+                                                 + ": No space left on device");
+        EXPECT_EQ (target.loadFileAsString(), "old content");
+        EXPECT_EQ (entriesIn (disk.get()), 2) << "a temporary file was left";
     }
 }
 

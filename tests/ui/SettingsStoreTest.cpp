@@ -1,9 +1,13 @@
 #include "ui/SettingsStore.h"
 
+#include "support/SmallDisk.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -178,6 +182,136 @@ TEST (SettingsStore, ADamagedFileGivesDefaultsAndIsReplacedOnSave)
             store.setDisplayScale (0.75f);
         }
         EXPECT_EQ (SettingsStore (file).getDisplayScale(), 0.75f) << damage;
+    }
+}
+
+TEST (SettingsStore, TheFileIsTheFrameworksOwnPropertiesFile)
+{
+    // Older files, and the framework's standalone holder, read it with the framework's reader:
+    // the store writes, byte for byte, what the framework's own writer would.
+    zelvane::test::TemporaryFolder folder;
+    auto audio = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    audio->setAttribute ("deviceType", "ALSA");
+    const auto fill = [&audio] (juce::PropertySet& keys)
+    {
+        keys.setValue (SettingsStore::showTooltipsKey, false);
+        keys.setValue ("lastStateFile", juce::String::fromUTF8 ("/home/user/Caf\xc3\xa9 <\"night\"> & day.state"));
+        keys.setValue ("audioSetup", audio.get());
+        keys.setValue ("fav_murk_line.xml", true);
+    };
+
+    {
+        SettingsStore store (folder / "Zelvane.settings");
+        fill (store);
+        ASSERT_TRUE (store.save());
+    }
+    {
+        juce::PropertiesFile framework (folder / "framework.settings", SettingsStore::getOptions());
+        fill (framework);
+        ASSERT_TRUE (framework.save());
+    }
+
+    EXPECT_EQ ((folder / "Zelvane.settings").loadFileAsString(), (folder / "framework.settings").loadFileAsString());
+}
+
+TEST (SettingsStore, AFileDamagedWhileTheProgramRunsLosesNoKeysAtTheNextSave)
+{
+    // A hand edit gone wrong, or a file emptied: what it held is unknown, so nothing read from it
+    // may wipe what this process holds.
+    const struct { const char* label; std::function<void (const juce::File&)> damage; } cases[] = {
+        { "cut to 100 bytes", [] (const juce::File& f) { ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 100), 0); } },
+        { "emptied", [] (const juce::File& f) { ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 0), 0); } },
+        { "not text", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("\xff\xfe garbage")); } },
+        { "another root", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<other/>")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        zelvane::test::TemporaryFolder folder;
+        const auto file = folder / "Zelvane.settings";
+        SettingsStore store (file);
+        store.setShowTooltips (false);
+        store.setValue ("lastStateFile", "/home/user/evening.state");
+        store.setValue ("windowX", 40);
+        store.setValue ("fav_murk_line.xml", true);
+        ASSERT_TRUE (store.save());
+        ASSERT_GT (file.getSize(), 100);
+
+        c.damage (file);
+        store.setValue ("fav_tide_bed.xml", true);
+        ASSERT_TRUE (store.save());
+
+        const std::pair<const char*, juce::StringPairArray> holders[] = { { "in memory", store.getAllProperties() },
+                                                                          { "in the file", onDisk (file) } };
+
+        for (const auto& [where, keys] : holders)
+        {
+            SCOPED_TRACE (where);
+            EXPECT_EQ (keys[SettingsStore::showTooltipsKey], "0");
+            EXPECT_EQ (keys["lastStateFile"], "/home/user/evening.state");
+            EXPECT_EQ (keys["windowX"], "40");
+            EXPECT_EQ (keys["fav_murk_line.xml"], "1");
+            EXPECT_EQ (keys["fav_tide_bed.xml"], "1");
+        }
+    }
+}
+
+TEST (SettingsStore, ASaveOnAFullDiskLeavesTheOldFileWhole)
+{
+    // Quitting with the disk full, or with less left than the new file needs: the file as it was
+    // must stay, byte for byte, and no temporary file may be left to fill the disk further.
+    const struct { const char* label; size_t freePages; } cases[] = {
+        { "no page free", 0 },
+        { "one page free", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        zelvane::test::SmallDisk disk (256 * 1024);
+
+        if (! disk.isMounted())
+            GTEST_SKIP() << disk.whyNotMounted();
+
+        // Some kilobytes of settings, as a device set-up and the favourites make.
+        const auto file = disk / "Zelvane.settings";
+        {
+            SettingsStore store (file);
+
+            for (int i = 0; i < 100; ++i)
+                store.setValue ("fav_preset_" + juce::String (i) + ".xml", true);
+
+            store.setValue ("windowX", 40);
+            ASSERT_TRUE (store.save());
+        }
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        ASSERT_GT (before.getSize(), zelvane::test::SmallDisk::pageBytes());
+        ASSERT_TRUE (disk.fillLeaving (c.freePages * zelvane::test::SmallDisk::pageBytes()));
+
+        {
+            SettingsStore store (file);
+            store.setValue ("windowX", 99);
+            EXPECT_FALSE (store.save());
+            EXPECT_EQ (store.getValue ("windowX"), "99");
+            store.setValue ("windowY", 7);   // pending when the program quits
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == before) << after.getSize() << " bytes, " << before.getSize() << " before";
+        EXPECT_EQ (disk.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << "a temporary file was left";
+
+        // With room again, the next save stores everything.
+        ASSERT_TRUE ((disk / "filler").deleteFile());
+        {
+            SettingsStore store (file);
+            store.setValue ("windowX", 99);
+        }
+        const auto keys = onDisk (file);
+        EXPECT_EQ (keys["windowX"], "99");
+        EXPECT_EQ (keys["fav_preset_99.xml"], "1");
     }
 }
 
