@@ -1,6 +1,6 @@
 #include "ui/EditorWindowKeeper.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace zelvane::ui
 {
@@ -20,6 +20,11 @@ EditorWindowKeeper::EditorWindowKeeper (juce::ResizableWindow& windowToKeep, std
 {
     if (auto* editor = findEditor())
         fittedScale = editor->getDisplayScale();
+
+    // The server's sizes are watched from now on: one it gives before the frame's first resize is
+    // known to be new.
+    if (auto* peer = window.getPeer())
+        collectSizesGiven (*peer);
 
     keepFrameButtonsFromTakingKeys();
     window.addComponentListener (this);
@@ -63,8 +68,27 @@ void EditorWindowKeeper::componentChildrenChanged (juce::Component&)
 //==============================================================================
 void EditorWindowKeeper::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
-    if (wasResized)
-        startTimer (settleDelayMs);
+    if (! wasResized)
+        return;
+
+    // The frame has laid the editor out anew: in the size the server had when the frame handled
+    // its configure event, or in a size of its own that it sends to the server.
+    if (auto* peer = window.getPeer())
+    {
+        collectSizesGiven (*peer);
+        sizesGivenSinceFrameResize = 0;
+    }
+
+    startTimer (settleDelayMs);
+}
+
+void EditorWindowKeeper::collectSizesGiven (juce::ComponentPeer& peer)
+{
+    for (const auto& size : xServer.takeSizesGiven (peer))
+    {
+        fitAskedForGiven = fitAskedForGiven || size == fitAskedFor;
+        ++sizesGivenSinceFrameResize;
+    }
 }
 
 void EditorWindowKeeper::timerCallback()
@@ -91,11 +115,21 @@ void EditorWindowKeeper::settleSize()
     const auto server = xServer.stateOf (*peer);
     const auto actual = server.has_value() ? juce::Rectangle<int> (server->width, server->height) : window.getLocalBounds();
 
+    collectSizesGiven (*peer);
+
+    // A size the server gave after the frame's last resize, which the frame has still to handle:
+    // the editor has its size from before, and a fit now would bring that back. Unless the size
+    // is the frame's own, the keeper looks again later; the frame's resize, once it has handled
+    // the size, starts the timer anew.
+    if (actual != window.getLocalBounds() && sizesGivenSinceFrameResize > 0)
+    {
+        startTimer (settleDelayMs);
+        return;
+    }
+
     // The window had the size last asked for at some moment since: that fit was not turned down,
     // whatever size came after it.
-    const auto given = xServer.takeSizesGiven (*peer);
-
-    if (actual != fitAskedFrom || std::find (given.begin(), given.end(), fitAskedFor) != given.end())
+    if (const auto fitGiven = std::exchange (fitAskedForGiven, false); actual != fitAskedFrom || fitGiven)
     {
         fitAskedFrom = {};
         fitsAsked = 0;

@@ -30,6 +30,13 @@ namespace zelvane::ui
     editor then shows at the largest scale that fits, centred in its own background. So does one
     whose window manager turns the fitted size down twice from the same size.
 
+    The server's size is read over a connection of the keeper's own, and can be newer than the
+    one the frame has laid the editor out in: the frame's configure event for it may still wait
+    in the message queue when the settle comes due (a busy message thread). Fitted then, the
+    window would be given back the editor's size from before, undoing the new one. So the keeper
+    fits only a size the frame has handled, and otherwise looks again a moment later; the frame's
+    resize, once it has handled the size, starts the settle anew anyway.
+
     Message thread. */
 class EditorWindowKeeper : private juce::FocusChangeListener,
                            private juce::ComponentListener,
@@ -42,6 +49,8 @@ public:
     ~EditorWindowKeeper() override;
 
 private:
+    friend struct EditorWindowKeeperTestAccess;
+
     void globalFocusChanged (juce::Component* focused) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentChildrenChanged (juce::Component&) override;
@@ -52,6 +61,9 @@ private:
     /** After a resize has settled: holds the editor in a size the window manager keeps, or asks
         for the size that holds the editor exactly. */
     void settleSize();
+
+    /** Takes note of the sizes the server has given the window up to now. */
+    void collectSizesGiven (juce::ComponentPeer&);
 
     juce::ResizableWindow& window;
     std::function<Editor*()> findEditor;
@@ -64,6 +76,13 @@ private:
 
     // The editor's scale when the window last held it exactly.
     float fittedScale = 1.0f;
+
+    // Whether the server has given the window the size last asked for since the last settle, and
+    // how many sizes it has given since the frame last resized the window: the frame has handled
+    // every size before that resize (handling a configure event, it reads the server's size as it
+    // is then), but not these.
+    bool fitAskedForGiven = false;
+    int sizesGivenSinceFrameResize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorWindowKeeper)
 };

@@ -123,11 +123,12 @@ std::vector<juce::Rectangle<int>> XServerWindows::takeSizesGiven (juce::Componen
             x.xSelectInput (c.display, c.watched, NoEventMask);
 
         x.xSelectInput (c.display, window, StructureNotifyMask);
-        x.xSync (c.display, False);
         c.watched = window;
     }
 
-    // Every event this connection gets is read, so none piles up.
+    // Every event this connection gets is read, so none piles up; after a round trip, every one
+    // the server has sent so far has arrived.
+    x.xSync (c.display, False);
     const auto scale = peer.getPlatformScaleFactor();
 
     while (x.xPending (c.display) > 0)

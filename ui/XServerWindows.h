@@ -44,9 +44,11 @@ public:
         corner staying where it is. False when there is no server to ask. */
     bool requestSize (juce::ComponentPeer&, int width, int height) const;
 
-    /** The sizes the server has given the window since the last call, in order (the window
-        manager's answers among them); the first call for a window starts the watch and gives
-        nothing. Only one window is watched at a time. */
+    /** The sizes the server has given the window since the last call, in order, up to the
+        moment of this one (it waits for the server's answer): the window manager's answers among
+        them, and a size repeated when only the position changed. The first call for a window
+        starts the watch (it gives nothing, or only what came while it asked). Only one window is
+        watched at a time. */
     std::vector<juce::Rectangle<int>> takeSizesGiven (juce::ComponentPeer&);
 
 private:

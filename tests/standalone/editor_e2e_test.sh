@@ -11,8 +11,9 @@
 # title bar, and after the chooser, the Options menu and the Audio/MIDI Settings window closed;
 # "Load preset from file..." takes a typed file name, Return loads it and Escape from its field
 # closes it; a size set from outside settles on the nearest scale, as the X server reports it, also
-# one that changes the scale and the same size again and again; an Alt+right-drag is not snapped
-# while the button is held and settles once it is up; maximised or full screen, the editor shows at
+# one that changes the scale, one that comes right after a scale key and the same size again and
+# again; an Alt+right-drag is not snapped while the button is held and settles once it is up;
+# maximised or full screen, the editor shows at
 # 150 % centred in its own background, and taken back the window is at 100 %. "Save preset" over the current
 # preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
 # preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
@@ -769,6 +770,19 @@ for outside in 1500x1050 2300x1500 900x650 2000x600; do
     check "from 100 %, $outside set from outside settles on $fitted" window_size_becomes "$fitted"
     shot "resize-01-from-100-to-$outside"
 done
+
+# Ctrl+= and, the moment the window has the key's size, a size from outside: it comes before the
+# program has settled on the key's size (a busy machine may handle its configure event after that
+# settle is due), and the window settles on the outside size's scale, not on the key's.
+back_to_one_hundred_percent
+one_hundred_twenty_five_percent="$((1665 + 2 * border))x$((1125 + title + border))"
+fitted=$(fitted_window_for 900x650)
+xdotool key --clearmodifiers ctrl+equal
+for _ in $(seq 1 300); do
+    [ "$(window_size)" = "$one_hundred_twenty_five_percent" ] && break
+done
+xdotool windowsize "$window" 900 650
+check "Ctrl+= and at once 900x650 from outside settles on $fitted" window_size_becomes "$fitted"
 
 # The same size set again and again, each time after the last one settled, is fitted each time.
 back_to_one_hundred_percent

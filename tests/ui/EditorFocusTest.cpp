@@ -774,9 +774,19 @@ TEST_F (EditorFocus, TheLoadChoosersKeysOpenAPathAtOnceAndCancelWithOnePress)
         editor.getPresetActions().loadFactoryPresetAt (2);
         auto* chooser = openChooser();
         ASSERT_NE (chooser, nullptr);
+        auto* field = nameFieldOf (*chooser);
+        ASSERT_NE (field, nullptr);
+
+        // The window system's focus events for the windows opened and closed before (the last
+        // chooser's among them) come first; then the name field has the keys.
+        ASSERT_TRUE (FocusMoves::settleWith (*chooser->getPeer()));
+        ASSERT_TRUE (field->hasKeyboardFocus (false)) << describe (focused());
+
         type (*chooser->getPeer(), c.typed);
+        ASSERT_EQ (field->getText(), c.typed);
         press (*chooser->getPeer(), juce::KeyPress::returnKey);
-        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "one Return left the chooser open";
+        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen))
+            << "one Return left " << describe (frontModal()) << " open; the keys are with " << describe (focused());
         EXPECT_NEAR (cutoffHz(), c.cutoffAfter, 0.5f);
 
         if (auto* left = frontChooser())

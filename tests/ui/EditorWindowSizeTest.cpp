@@ -3,6 +3,8 @@
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/EditorWindowKeeper.h"
 #include "ui/Palette.h"
+#include "ui/SettingsStore.h"
+#include "support/EditorWindowKeeperTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/OutsideXClient.h"
 #include "support/Snapshot.h"
@@ -17,6 +19,7 @@
 namespace
 {
 using zelvane::ui::Editor;
+using zelvane::ui::EditorWindowKeeperTestAccess;
 using zelvane::test::OutsideXClient;
 using zelvane::test::pumpMessagesUntil;
 
@@ -79,17 +82,33 @@ protected:
         return (float) bounds.getWidth() / Editor::logicalWidth;
     }
 
-    /** Waits until the server reports the size (a loaded machine may take a while). */
-    bool serverSizeBecomes (OutsideXClient::Size size)
+    /** Whether the keeper's settle is still to come. */
+    bool keeperIsSettling() const { return EditorWindowKeeperTestAccess::isSettling (*keeper); }
+
+    /** Waits until the server reports the size and the keeper has nothing left to do, so that no
+        settle of its own comes after the test's next step (a loaded machine may take a while). */
+    bool settlesOn (OutsideXClient::Size size)
     {
-        return pumpMessagesUntil ([&] { return server() == size; }, 5000);
+        return pumpMessagesUntil ([&] { return server() == size && ! keeperIsSettling(); }, 5000);
     }
 
-    /** Back to 100 %, as Ctrl+0 does, and settled there. */
-    void startAtOneHundredPercent()
+    /** At a scale, as the scale keys set it, and settled there. */
+    void startAt (float scale)
     {
-        editor.setDisplayScale (1.0f);
-        ASSERT_TRUE (serverSizeBecomes (windowSizeAt (1.0f))) << describe (server());
+        editor.setDisplayScale (scale);
+        ASSERT_TRUE (settlesOn (windowSizeAt (scale))) << "the server has " << describe (server()) << ", wanted scale " << scale;
+    }
+
+    /** Maximised by the window manager at a size, and settled there. */
+    void maximiseAt (OutsideXClient::Size size)
+    {
+        outside.setMaximised (windowId(), true);
+        outside.resize (windowId(), size);
+        const auto border = window.getContentComponentBorder();
+        const auto area = juce::Rectangle<int> (size.width - border.getLeftAndRight(), size.height - border.getTopAndBottom());
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.isSizeHeldFromOutside() && editor.getLocalBounds() == area
+                                                     && ! keeperIsSettling(); }, 5000))
+            << "the editor is " << editor.getBounds().toString();
     }
 
     zelvane::test::TemporaryHome home;
@@ -116,15 +135,62 @@ TEST_F (EditorWindowSize, ASizeSetFromOutsideSettlesOnTheSizeThatHoldsTheEditor)
     for (const auto size : sizes)
     {
         SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
-        startAtOneHundredPercent();
+        startAt (1.0f);
         const auto scale = scaleFor (size);
 
         outside.resize (windowId(), size);
-        EXPECT_TRUE (serverSizeBecomes (windowSizeAt (scale))) << "the server has " << describe (server()) << ", wanted scale " << scale;
+        EXPECT_TRUE (settlesOn (windowSizeAt (scale))) << "the server has " << describe (server()) << ", wanted scale " << scale;
         EXPECT_FLOAT_EQ (editor.getDisplayScale(), scale);
         EXPECT_EQ (editor.getBounds(), Editor::sizeForScale (scale));
         EXPECT_TRUE (pumpMessagesUntil ([&] { return window.getWidth() == server()->width && window.getHeight() == server()->height; }))
             << "the frame records " << window.getWidth() << " x " << window.getHeight();
+    }
+}
+
+// The keeper reads the server's size over a connection of its own, so its settle can come due
+// after a size set from outside has reached the server but before the frame has handled the
+// configure event (a busy message thread): the editor then still has its size from before. A
+// settle run at that moment leaves the new size alone, and the window settles on it afterwards.
+TEST_F (EditorWindowSize, ASettleBeforeTheFrameHasHandledASizeFromOutsideLeavesThatSize)
+{
+    ASSERT_TRUE (outside.isConnected());
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> before;
+        OutsideXClient::Size size;
+        float scale;
+    } cases[] {
+        { "settled at 100 %", [this] { startAt (1.0f); }, { 900, 650 }, 0.75f },
+        { "right after Ctrl+= from 100 %", [this]
+          {
+              startAt (1.0f);
+              editor.keyPressed (juce::KeyPress ('=', juce::ModifierKeys::ctrlModifier, '='));
+              ASSERT_TRUE (pumpMessagesUntil ([this] { return server() == windowSizeAt (1.25f); }, 5000)) << describe (server());
+          }, { 900, 650 }, 0.75f },
+        { "maximised, then no longer", [this]
+          {
+              startAt (1.0f);
+              maximiseAt ({ 2560, 1600 });
+              outside.setMaximised (windowId(), false);
+          }, windowSizeAt (1.0f), 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.before();
+        ASSERT_FALSE (HasFatalFailure());
+
+        // On the server now; the frame's configure event waits, unhandled, until messages are
+        // dispatched again.
+        outside.resize (windowId(), c.size);
+        EditorWindowKeeperTestAccess::settleNow (*keeper);
+        EXPECT_TRUE (server() == c.size) << "the keeper asked the server for " << describe (server());
+
+        EXPECT_TRUE (settlesOn (windowSizeAt (c.scale))) << "the server has " << describe (server()) << ", wanted scale " << c.scale;
+        EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
     }
 }
 
@@ -133,7 +199,7 @@ TEST_F (EditorWindowSize, ASizeSetFromOutsideSettlesOnTheSizeThatHoldsTheEditor)
 TEST_F (EditorWindowSize, TheSameSizeSetFromOutsideAgainAndAgainIsFittedEachTime)
 {
     ASSERT_TRUE (outside.isConnected());
-    startAtOneHundredPercent();
+    startAt (1.0f);
     const OutsideXClient::Size size { 2300, 1500 };
     const auto fitted = windowSizeAt (scaleFor (size));
 
@@ -141,7 +207,7 @@ TEST_F (EditorWindowSize, TheSameSizeSetFromOutsideAgainAndAgainIsFittedEachTime
     {
         SCOPED_TRACE ("time " + juce::String (time));
         outside.resize (windowId(), size);
-        EXPECT_TRUE (serverSizeBecomes (fitted)) << "the server has " << describe (server());
+        EXPECT_TRUE (settlesOn (fitted)) << "the server has " << describe (server());
         EXPECT_FALSE (editor.isSizeHeldFromOutside());
     }
 }
@@ -153,6 +219,7 @@ TEST_F (EditorWindowSize, AMaximisedWindowShowsTheEditorCentredAtTheLargestScale
     ASSERT_TRUE (outside.isConnected());
     const auto border = window.getContentComponentBorder();
 
+    const auto largest = windowSizeAt (1.5f);
     const struct
     {
         OutsideXClient::Size size;
@@ -162,19 +229,19 @@ TEST_F (EditorWindowSize, AMaximisedWindowShowsTheEditorCentredAtTheLargestScale
         { { 2000, 1200 }, 1.25f },   // 1998 wide would fit, 1350 high would not
         { { 1400, 1300 }, 1.0f },
         { { 900, 600 }, 0.75f },     // nothing fits: the smallest, cut off
+        { largest, 1.5f },           // exactly a scale's window: that scale, with no margin
+        { windowSizeAt (1.25f), 1.25f },
+        { { largest.width, largest.height - 1 }, 1.25f },   // a pixel short: the scale below
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.size.width) + " x " + juce::String (c.size.height));
-        startAtOneHundredPercent();
+        startAt (1.0f);
 
-        outside.setMaximised (windowId(), true);
-        outside.resize (windowId(), c.size);
+        maximiseAt (c.size);
+        ASSERT_FALSE (HasFatalFailure());
         const auto area = juce::Rectangle<int> (c.size.width - border.getLeftAndRight(), c.size.height - border.getTopAndBottom());
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.getLocalBounds() == area.withZeroOrigin(); }, 5000))
-            << "the editor is " << editor.getBounds().toString();
-        EXPECT_TRUE (editor.isSizeHeldFromOutside());
         EXPECT_FLOAT_EQ (editor.getDisplayScale(), c.scale);
         EXPECT_FLOAT_EQ (settings->getDisplayScale(), 1.0f) << "the window manager's scale was stored as the user's";
         EXPECT_TRUE (server() == c.size) << describe (server());
@@ -184,13 +251,14 @@ TEST_F (EditorWindowSize, AMaximisedWindowShowsTheEditorCentredAtTheLargestScale
         const auto header = editor.getLocalArea (&editor.getHeader(), editor.getHeader().getLocalBounds());
         const auto margin = juce::Point<int> (juce::jmax (0, area.getWidth() - shown.getWidth()) / 2,
                                               juce::jmax (0, area.getHeight() - shown.getHeight()) / 2);
-        EXPECT_EQ (header.getPosition(), margin + juce::Point<int> (juce::roundToInt (24 * c.scale), juce::roundToInt (24 * c.scale)));
+        EXPECT_EQ (header.getPosition().toString(),
+                   (margin + juce::Point<int> (juce::roundToInt (24 * c.scale), juce::roundToInt (24 * c.scale))).toString());
 
         // Ctrl+= changes nothing while the window manager holds the size.
         editor.keyPressed (juce::KeyPress ('=', juce::ModifierKeys::ctrlModifier, '='));
         EXPECT_EQ (editor.getLocalBounds(), area.withZeroOrigin());
 
-        if (c.scale > 1.4f)
+        if (c.size == OutsideXClient::Size { 2560, 1600 })
         {
             // The margins, left and below, in the editor's background (the grain a shade over it).
             // Into the tests' own home folder, for a person to look at.
@@ -212,7 +280,32 @@ TEST_F (EditorWindowSize, AMaximisedWindowShowsTheEditorCentredAtTheLargestScale
         outside.setMaximised (windowId(), false);
         outside.resize (windowId(), windowSizeAt (1.0f));
         EXPECT_TRUE (pumpMessagesUntil ([this] { return ! editor.isSizeHeldFromOutside(); }, 5000));
-        EXPECT_TRUE (serverSizeBecomes (windowSizeAt (1.0f))) << "the server has " << describe (server());
+        EXPECT_TRUE (settlesOn (windowSizeAt (1.0f))) << "the server has " << describe (server());
         EXPECT_EQ (editor.getBounds(), Editor::sizeForScale (1.0f));
+    }
+}
+
+// Maximised, the editor shows at the window manager's scale, which is not the user's choice: the
+// scale stored for the next start stays the one the window had before, whichever it was.
+TEST_F (EditorWindowSize, TheNextStartOpensAtTheScaleTheWindowHadBeforeItWasMaximised)
+{
+    ASSERT_TRUE (outside.isConnected());
+
+    for (const auto scale : { 1.25f, 0.75f, 1.5f, 1.0f })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+        startAt (scale);
+        maximiseAt ({ 2560, 1600 });
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_FLOAT_EQ (editor.getDisplayScale(), 1.5f);
+
+        // The settings as the program saves them when it quits, read as its next start reads them.
+        ASSERT_TRUE (settings->save());
+        const zelvane::ui::SettingsStore nextStart (zelvane::ui::SettingsStore::getDefaultFile());
+        EXPECT_FLOAT_EQ (nextStart.getDisplayScale(), scale);
+
+        outside.setMaximised (windowId(), false);
+        outside.resize (windowId(), windowSizeAt (scale));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! editor.isSizeHeldFromOutside(); }, 5000));
     }
 }
