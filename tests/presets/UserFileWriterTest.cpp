@@ -1,5 +1,6 @@
 #include "presets/UserFileWriter.h"
 
+#include "support/FileContents.h"
 #include "support/SmallDisk.h"
 #include "support/TemporaryFolder.h"
 
@@ -8,21 +9,10 @@
 namespace
 {
 using zelvane::presets::writeUserFile;
+using zelvane::test::bytesOf;
+using zelvane::test::entriesIn;
 using zelvane::test::SmallDisk;
 using zelvane::test::TemporaryFolder;
-
-/** Every entry of a folder, hidden ones too. */
-int entriesIn (const juce::File& folder)
-{
-    return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
 
 /** Bytes of every value, line ends and zeroes among them, which must arrive as they are. */
 juce::MemoryBlock someBytes (size_t size)

@@ -1,5 +1,6 @@
 #include "presets/UserPresetFiles.h"
 
+#include "support/FileContents.h"
 #include "support/SmallDisk.h"
 #include "support/SocketFile.h"
 #include "support/TemporaryFolder.h"
@@ -15,6 +16,7 @@
 namespace
 {
 using zelvane::presets::UserPresetFiles;
+using zelvane::test::entriesIn;
 using zelvane::test::TemporaryFolder;
 
 bool isKnown (const juce::String& id) { return id == "drive" || id == "filterCutoff"; }
@@ -29,12 +31,6 @@ std::unique_ptr<juce::XmlElement> stateWithDrive (double drive)
 }
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-
-/** Every entry of a folder, hidden ones too. */
-int entriesIn (const juce::File& folder)
-{
-    return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
-}
 
 TEST (UserPresetFiles, FileNamesKeepLettersOfAnyScriptAndReplaceTheRestAndLeadingDots)
 {

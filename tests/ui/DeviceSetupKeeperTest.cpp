@@ -5,6 +5,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // The standalone program's device manager rewrites its set-up at every start from what opened;
 // only a change made while the audio settings window is open is the user's choice.
 
@@ -259,6 +261,31 @@ juce::String deviceOf (const std::unique_ptr<juce::XmlElement>& setup)
          + setup->getStringAttribute ("audioDeviceBufferSize", "-");
 }
 
+/** A start of the standalone program on stand-in devices of one type: the manager opens the saved
+    set-up, its change message is dispatched, and the keeper starts with the saved set-up. With the
+    JACK server down, a JACK type without devices comes first, as the program lists it. */
+struct StandInStart
+{
+    enum class Jack { running, down };
+
+    StandInStart (const char* savedSetup, const juce::String& deviceTypeName, Jack jack = Jack::running)
+    {
+        if (jack == Jack::down)
+            manager.addAudioDeviceType (std::make_unique<NoDevices>());
+
+        manager.addAudioDeviceType (std::make_unique<StandInDevices> (deviceTypeName, server));
+        openError = manager.initialise (0, 2, juce::parseXML (savedSetup).get(), true);
+        changes.waitForOne();
+        keeper.emplace (manager, juce::parseXML (savedSetup));
+    }
+
+    StandInServer server;
+    juce::AudioDeviceManager manager;
+    ChangeMessages changes { manager };
+    juce::String openError;   // what initialise() said
+    std::optional<zelvane::ui::DeviceSetupKeeper> keeper;
+};
+
 TEST (DeviceSetupKeeper, StoresTheDeviceTheRightWayRoundAtTheRateItRunsAt)
 {
     StandInServer server;
@@ -299,54 +326,42 @@ TEST (DeviceSetupKeeper, KeepsTheSavedRateAndBlockSizeWhenTheJackServerDiesDurin
     constexpr const char* saved =
         R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="Speakers" audioInputDeviceName=""
                         audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
-    StandInServer server;
-    juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("JACK", server));
-    ChangeMessages changes (manager);
-    ASSERT_EQ (manager.initialise (0, 2, juce::parseXML (saved).get(), true), "");
-    changes.waitForOne();
-    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (saved));
-    ASSERT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+    StandInStart start (saved, "JACK");
+    ASSERT_EQ (start.openError, "");
+    ASSERT_EQ (deviceOf (start.keeper->setupToSave()), "JACK out Speakers in  48000 Hz 256");
 
-    dynamic_cast<StandInDevice&> (*server.device).serverDied();
-    changes.waitForOne();
-    ASSERT_EQ (manager.getCurrentAudioDevice()->getCurrentSampleRate(), 0.0);
-    EXPECT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+    dynamic_cast<StandInDevice&> (*start.server.device).serverDied();
+    start.changes.waitForOne();
+    ASSERT_EQ (start.manager.getCurrentAudioDevice()->getCurrentSampleRate(), 0.0);
+    EXPECT_EQ (deviceOf (start.keeper->setupToSave()), "JACK out Speakers in  48000 Hz 256");
 
     // Then a MIDI input ticked in the window, one that does not open: the manager rewrites its
     // record from the dead device, at 0 Hz and 0 samples.
-    AudioSettingsWindow window (manager);
-    manager.setMidiInputDeviceEnabled ("20-0", true);
-    changes.waitForOne();
-    ASSERT_EQ (manager.createStateXml()->getDoubleAttribute ("audioDeviceRate", -1.0), 0.0);
-    EXPECT_EQ (deviceOf (keeper.setupToSave()), "JACK out Speakers in  48000 Hz 256");
+    AudioSettingsWindow window (start.manager);
+    start.manager.setMidiInputDeviceEnabled ("20-0", true);
+    start.changes.waitForOne();
+    ASSERT_EQ (start.manager.createStateXml()->getDoubleAttribute ("audioDeviceRate", -1.0), 0.0);
+    EXPECT_EQ (deviceOf (start.keeper->setupToSave()), "JACK out Speakers in  48000 Hz 256");
 }
 
 TEST (DeviceSetupKeeper, AChangeInTheWindowDuringAStartWithoutJackStoresOnlyWhatTheUserChanged)
 {
-    StandInServer server;
-    juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::make_unique<NoDevices>());
-    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
-    ChangeMessages changes (manager);
-    manager.initialise (0, 2, juce::parseXML (savedJackWithKeyboard).get(), true);
-    changes.waitForOne();
-    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (savedJackWithKeyboard));
-    AudioSettingsWindow window (manager);
+    StandInStart start (savedJackWithKeyboard, "ALSA", StandInStart::Jack::down);
+    AudioSettingsWindow window (start.manager);
 
     // A MIDI input ticked that does not open: the manager rewrites its record from the
     // fallback it opened, but the user changed no audio device.
-    manager.setMidiInputDeviceEnabled ("20-0", true);
-    changes.waitForOne();
-    ASSERT_FALSE (isEquivalent (manager.createStateXml(), savedJackWithKeyboard)) << describe (manager.createStateXml());
-    EXPECT_TRUE (isEquivalent (keeper.setupToSave(), savedJackWithKeyboard)) << describe (keeper.setupToSave());
+    start.manager.setMidiInputDeviceEnabled ("20-0", true);
+    start.changes.waitForOne();
+    ASSERT_FALSE (isEquivalent (start.manager.createStateXml(), savedJackWithKeyboard)) << describe (start.manager.createStateXml());
+    EXPECT_TRUE (isEquivalent (start.keeper->setupToSave(), savedJackWithKeyboard)) << describe (start.keeper->setupToSave());
 
     // The user chooses the headphones: stored, with the saved keyboard.
-    auto setup = manager.getAudioDeviceSetup();
+    auto setup = start.manager.getAudioDeviceSetup();
     setup.outputDeviceName = "Headphones";
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
-    changes.waitForOne();
-    const auto stored = keeper.setupToSave();
+    ASSERT_EQ (start.manager.setAudioDeviceSetup (setup, true), "");
+    start.changes.waitForOne();
+    const auto stored = start.keeper->setupToSave();
     EXPECT_TRUE (deviceOf (stored).startsWith ("ALSA out Headphones in ")) << describe (stored);
     EXPECT_NE (stored->getChildByAttribute ("identifier", "24-0"), nullptr) << describe (stored);
 }
@@ -368,30 +383,26 @@ TEST (DeviceSetupKeeper, ABroadcastWithTheWindowOpenAndNothingChangedByTheUserKe
     changes.waitForOne();
     EXPECT_TRUE (isEquivalent (keeper.setupToSave(), savedJackWithKeyboard)) << describe (keeper.setupToSave());
 }
+
 TEST (DeviceSetupKeeper, AChoiceTakenBackInTheWindowStoresTheLastOne)
 {
     constexpr const char* saved =
         R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Speakers" audioInputDeviceName=""
                         audioDeviceRate="48000.0" audioDeviceBufferSize="256"/>)";
-    StandInServer server;
-    juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::make_unique<StandInDevices> ("ALSA", server));
-    ChangeMessages changes (manager);
-    ASSERT_EQ (manager.initialise (0, 2, juce::parseXML (saved).get(), true), "");
-    changes.waitForOne();
-    zelvane::ui::DeviceSetupKeeper keeper (manager, juce::parseXML (saved));
-    AudioSettingsWindow window (manager);
+    StandInStart start (saved, "ALSA");
+    ASSERT_EQ (start.openError, "");
+    AudioSettingsWindow window (start.manager);
 
     // Each choice reaches the keeper as a change of its own.
     for (const auto* output : { "Headphones", "Speakers" })
     {
-        auto setup = manager.getAudioDeviceSetup();
+        auto setup = start.manager.getAudioDeviceSetup();
         setup.outputDeviceName = output;
-        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
-        changes.waitForOne();
+        ASSERT_EQ (start.manager.setAudioDeviceSetup (setup, true), "");
+        start.changes.waitForOne();
     }
 
-    EXPECT_EQ (deviceOf (keeper.setupToSave()), "ALSA out Speakers in  48000 Hz 256");
+    EXPECT_EQ (deviceOf (start.keeper->setupToSave()), "ALSA out Speakers in  48000 Hz 256");
 }
 
 // The MIDI half, which these machines cannot show with devices: what the keeper hands the rule
@@ -399,11 +410,7 @@ TEST (DeviceSetupKeeper, AChoiceTakenBackInTheWindowStoresTheLastOne)
 // another port, 28-0, and the manager's record lists the saved 24-0 beside it as absent.
 TEST (DeviceSetupKeeper, AChangeInTheWindowCountsOnlyTheMidiInputsEnabled)
 {
-    constexpr const char* jackWithKeyboardAt24 =
-        R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                        audioDeviceRate="48000.0" audioDeviceBufferSize="256">
-             <MIDIINPUT name="Keystation 49" identifier="24-0"/>
-           </DEVICESETUP>)";
+    constexpr const char* jackWithKeyboardAt24 = savedJackWithKeyboard;
     constexpr const char* jackWithKeyboardAt28 =
         R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
                         audioDeviceRate="48000.0" audioDeviceBufferSize="256">

@@ -9,6 +9,7 @@
 #include "ui/widgets/ValueText.h"
 #include "support/KnobWidgetTestAccess.h"
 #include "support/MessagePump.h"
+#include "support/ModalWindows.h"
 #include "support/MouseEvents.h"
 #include "support/SocketFile.h"
 #include "support/TemporaryHome.h"
@@ -23,6 +24,12 @@
 namespace
 {
 using zelvane::ui::Editor;
+using zelvane::test::closeWhatIsOpen;
+using zelvane::test::findButton;
+using zelvane::test::frontAlert;
+using zelvane::test::frontChooser;
+using zelvane::test::frontModal;
+using zelvane::test::noneOpen;
 using zelvane::test::pumpMessagesFor;
 using zelvane::test::pumpMessagesUntil;
 
@@ -36,22 +43,7 @@ juce::String describe (const juce::Component* c)
                         : juce::String (typeid (*c).name()) + " \"" + c->getName() + "\" \"" + c->getTitle() + "\"";
 }
 
-/** The alert window in front, if any. */
-juce::AlertWindow* frontAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
-}
-
-bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
-
-/** The file chooser window in front, if any, and the name field of its file browser. */
-juce::FileChooserDialogBox* frontChooser()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::FileChooserDialogBox*> (modal.getModalComponent (0)) : nullptr;
-}
-
+/** The name field of a file box's file browser. */
 juce::TextEditor* nameFieldOf (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
@@ -91,13 +83,6 @@ void type (juce::ComponentPeer& peer, const juce::String& text)
 }
 
 void press (juce::ComponentPeer& peer, int keyCode) { peer.handleKeyPress (juce::KeyPress (keyCode)); }
-
-/** The window of the modal component in front, if any. */
-juce::Component* frontModal()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-}
 
 /** Counts the moves of the keys, for waiting until the window system's focus events have all
     arrived. */
@@ -144,7 +129,7 @@ protected:
 
     ~EditorFocus() override
     {
-        pumpMessagesUntil (noAlertOpen, 1000);
+        pumpMessagesUntil (noneOpen, 1000);
         window.clearContentComponent();
     }
 
@@ -345,7 +330,7 @@ TEST_F (EditorFocus, ADialogWithATextFieldTakesTheTypingOnceItsWindowIsActive)
 
         type (*dialog->getPeer(), c.typed);
         press (*dialog->getPeer(), juce::KeyPress::returnKey);
-        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        ASSERT_TRUE (pumpMessagesUntil (noneOpen));
         c.check();
 
         // Closed, the dialog gives the keys back to the editor.
@@ -510,7 +495,7 @@ TEST_F (EditorFocus, TheLoadChooserTakesTheTypedNameReturnOpensItAndEscapeFromIt
         if (auto* chooser = frontChooser())
             chooser->exitModalState (0);
 
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
     };
 
     auto* chooser = openChooser();
@@ -524,7 +509,7 @@ TEST_F (EditorFocus, TheLoadChooserTakesTheTypedNameReturnOpensItAndEscapeFromIt
 
     type (*chooser->getPeer(), "Lead.xml");
     press (*chooser->getPeer(), juce::KeyPress::returnKey);
-    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the chooser open";
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen)) << "Return left the chooser open";
     closeLeftOpen();
     EXPECT_EQ (processor.getPresetName(), "Lead");
     EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
@@ -538,7 +523,7 @@ TEST_F (EditorFocus, TheLoadChooserTakesTheTypedNameReturnOpensItAndEscapeFromIt
     field->grabKeyboardFocus();
     type (*chooser->getPeer(), "Lead.xml");
     press (*chooser->getPeer(), juce::KeyPress::escapeKey);
-    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Escape left the chooser open";
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen)) << "Escape left the chooser open";
     closeLeftOpen();
     EXPECT_EQ (processor.getPresetName(), factoryName);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return editor.hasKeyboardFocus (false); })) << describe (focused());
@@ -657,7 +642,7 @@ TEST_F (EditorFocus, EveryDialogsWindowBelongsToTheEditorsWindow)
             << zelvane::ui::getOwnerWindowHandle (*dialog) << ", wanted " << peer().getNativeHandle();
 
         dialog->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     }
 }
 
@@ -678,7 +663,7 @@ TEST_F (EditorFocus, WithoutAWindowManagerTheChoosersNameFieldHasTheKeysBeforeAn
     EXPECT_EQ (field->getText(), "Lead");
 
     chooser->exitModalState (0);
-    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen));
 }
 
 // Another program's window activated and then this one's again: the field has the keys back with
@@ -732,7 +717,7 @@ TEST_F (EditorFocus, TextTypedIntoADialogSurvivesASwitchToAnotherWindowAndBack)
         EXPECT_EQ (field->getText(), "abc");
 
         frontModal()->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     }
 }
 
@@ -785,14 +770,14 @@ TEST_F (EditorFocus, TheLoadChoosersKeysOpenAPathAtOnceAndCancelWithOnePress)
         type (*chooser->getPeer(), c.typed);
         ASSERT_EQ (field->getText(), c.typed);
         press (*chooser->getPeer(), juce::KeyPress::returnKey);
-        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen))
+        EXPECT_TRUE (pumpMessagesUntil (noneOpen))
             << "one Return left " << describe (frontModal()) << " open; the keys are with " << describe (focused());
         EXPECT_NEAR (cutoffHz(), c.cutoffAfter, 0.5f);
 
         if (auto* left = frontChooser())
             left->exitModalState (0);
 
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
     }
 
     const struct
@@ -837,13 +822,13 @@ TEST_F (EditorFocus, TheLoadChoosersKeysOpenAPathAtOnceAndCancelWithOnePress)
         type (*chooser->getPeer(), "sub/delta.xml");
         c.moveKeys (*chooser);
         press (*chooser->getPeer(), c.key);
-        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen, 500)) << "one press left the chooser open";
+        EXPECT_TRUE (pumpMessagesUntil (noneOpen, 500)) << "one press left the chooser open";
         EXPECT_FLOAT_EQ (cutoffHz(), before) << "a file was loaded";
 
         if (auto* left = frontChooser())
             left->exitModalState (0);
 
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
     }
 }
 
@@ -924,12 +909,12 @@ TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsASavedStateInARegularFile
                                                      + " The current sound stays."))
             << box->getDescription();
         box->exitModalState (0);
-        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     }
 
     stateFiles.loadFrom (saved);
     EXPECT_FLOAT_EQ (drive().getValue(), 0.75f);
-    EXPECT_TRUE (noAlertOpen());
+    EXPECT_TRUE (noneOpen());
 }
 
 // A box that opens on the last file (the state boxes) lists its folder on a thread of the
@@ -974,13 +959,13 @@ TEST_F (EditorFocus, ABoxOpenedOnTheLastFileKeepsWhatWasTypedBeforeItsFolderWasL
         EXPECT_EQ (field->getText(), typed);
 
         press (*chooser->getPeer(), juce::KeyPress::returnKey);
-        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the box open";
+        EXPECT_TRUE (pumpMessagesUntil (noneOpen)) << "Return left the box open";
         EXPECT_FLOAT_EQ (drive().getValue(), 0.75f) << "not the file typed";
 
         if (auto* left = frontModal())
             left->exitModalState (0);
 
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
     }
 }
 
@@ -1021,7 +1006,7 @@ TEST_F (EditorFocus, ANameTypedAfterARowWasClickedSurvivesASwitchToAnotherWindow
     EXPECT_EQ (field->getText(), "sub/delta.xml");
 
     chooser->exitModalState (0);
-    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen));
 }
 
 //==============================================================================
@@ -1029,30 +1014,40 @@ TEST_F (EditorFocus, ANameTypedAfterARowWasClickedSurvivesASwitchToAnotherWindow
 
 namespace
 {
-juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+/** The program's own file box that a state box opens, with its name field and its file browser. */
+struct StateBox
 {
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
+    juce::FileChooserDialogBox* chooser = nullptr;
+    juce::TextEditor* field = nullptr;
+    juce::FileBrowserComponent* browser = nullptr;
+};
 
-        if (auto* inside = findButton (*child, text))
-            return inside;
-    }
+/** Asks for the save or the load box and finds the file box in front, with its name field and
+    its file browser; a fatal failure when any of them is missing (call it in ASSERT_NO_FATAL_FAILURE). */
+void openStateBox (zelvane::ui::StateFileDialogs& stateFiles, bool save, StateBox& box)
+{
+    if (save)
+        stateFiles.askToSave();
+    else
+        stateFiles.askToLoad();
 
-    return nullptr;
+    box.chooser = frontChooser();
+    ASSERT_NE (box.chooser, nullptr);
+    box.field = nameFieldOf (*box.chooser);
+    box.browser = findPart<juce::FileBrowserComponent> (*box.chooser, {});
+    ASSERT_NE (box.field, nullptr);
+    ASSERT_NE (box.browser, nullptr);
 }
 
-/** Closes every window that is still modal, the one in front first. */
-void closeWhatIsOpen()
+/** Waits for a message or a question over the box; without one, fails with what the box shows. */
+bool alertOpensOver (const StateBox& box, const char* withoutOne)
 {
-    while (auto* open = frontModal())
-    {
-        open->exitModalState (0);
-        pumpMessagesFor (10);
-    }
+    if (pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
+        return true;
 
-    pumpMessagesUntil (noAlertOpen);
+    ADD_FAILURE() << withoutOne << "; the box shows " << box.browser->getRoot().getFullPathName()
+                  << " and holds \"" << box.field->getText() << "\"";
+    return false;
 }
 } // namespace
 
@@ -1106,38 +1101,25 @@ TEST_F (EditorFocus, ReturnInAStateBoxDoesWhatTheTypedNameCallsFor)
         drive().setValueNotifyingHost (0.25f);
         editor.grabKeyboardFocus();
 
-        if (c.save)
-            stateFiles.askToSave();
-        else
-            stateFiles.askToLoad();
-
-        auto* chooser = frontChooser();
-        ASSERT_NE (chooser, nullptr);
-        auto* field = nameFieldOf (*chooser);
-        auto* browser = findPart<juce::FileBrowserComponent> (*chooser, {});
-        ASSERT_NE (field, nullptr);
-        ASSERT_NE (browser, nullptr);
-        field->setText (c.typed, false);
-        field->moveCaretToEnd();
-        press (*chooser->getPeer(), juce::KeyPress::returnKey);
+        StateBox box;
+        ASSERT_NO_FATAL_FAILURE (openStateBox (stateFiles, c.save, box));
+        box.field->setText (c.typed, false);
+        box.field->moveCaretToEnd();
+        press (*box.chooser->getPeer(), juce::KeyPress::returnKey);
         pumpMessagesFor (100);
 
         switch (c.then)
         {
             case Then::staysOpen:
             case Then::browses:
-                EXPECT_EQ (frontModal(), chooser) << describe (frontModal());
-                EXPECT_EQ (browser->getRoot(), c.then == Then::browses ? folder.getChildFile (c.typed) : folder);
-                EXPECT_EQ (field->getText(), c.then == Then::browses ? juce::String() : juce::String (c.typed));
+                EXPECT_EQ (frontModal(), box.chooser) << describe (frontModal());
+                EXPECT_EQ (box.browser->getRoot(), c.then == Then::browses ? folder.getChildFile (c.typed) : folder);
+                EXPECT_EQ (box.field->getText(), c.then == Then::browses ? juce::String() : juce::String (c.typed));
                 break;
 
             case Then::says:
-                if (! pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
-                {
-                    ADD_FAILURE() << "no message; the box shows " << browser->getRoot().getFullPathName()
-                                  << " and holds \"" << field->getText() << "\"";
+                if (! alertOpensOver (box, "no message"))
                     break;
-                }
 
                 EXPECT_EQ (frontChooser(), nullptr) << "the box stayed open behind the message";
                 EXPECT_EQ (frontAlert()->getName(), "State not loaded");
@@ -1145,12 +1127,8 @@ TEST_F (EditorFocus, ReturnInAStateBoxDoesWhatTheTypedNameCallsFor)
                 break;
 
             case Then::asks:
-                if (! pumpMessagesUntil ([] { return frontAlert() != nullptr; }))
-                {
-                    ADD_FAILURE() << "nothing asked; the box shows " << browser->getRoot().getFullPathName()
-                                  << " and holds \"" << field->getText() << "\"";
+                if (! alertOpensOver (box, "nothing asked"))
                     break;
-                }
 
                 EXPECT_EQ (frontAlert()->getName(), "File already exists");
                 EXPECT_TRUE (frontAlert()->getDescription().contains (c.said)) << frontAlert()->getDescription();
@@ -1161,7 +1139,7 @@ TEST_F (EditorFocus, ReturnInAStateBoxDoesWhatTheTypedNameCallsFor)
                 else
                     ADD_FAILURE() << "no Cancel";
 
-                EXPECT_TRUE (pumpMessagesUntil ([chooser] { return frontModal() == chooser; })) << describe (frontModal());
+                EXPECT_TRUE (pumpMessagesUntil ([&box] { return frontModal() == box.chooser; })) << describe (frontModal());
                 EXPECT_EQ (saved.loadFileAsString(), savedBytes);
                 break;
         }
@@ -1204,19 +1182,10 @@ TEST_F (EditorFocus, TheFirstStateBoxesOpenInAFolderThatExistsAndSaveAStateFile)
             SCOPED_TRACE (save ? "save" : "load");
             editor.grabKeyboardFocus();
 
-            if (save)
-                stateFiles.askToSave();
-            else
-                stateFiles.askToLoad();
-
-            auto* chooser = frontChooser();
-            ASSERT_NE (chooser, nullptr);
-            auto* field = nameFieldOf (*chooser);
-            auto* browser = findPart<juce::FileBrowserComponent> (*chooser, {});
-            ASSERT_NE (field, nullptr);
-            ASSERT_NE (browser, nullptr);
-            EXPECT_EQ (browser->getRoot(), folder);
-            EXPECT_EQ (field->getText(), save ? juce::String ("Zelvane.state") : juce::String());
+            StateBox box;
+            ASSERT_NO_FATAL_FAILURE (openStateBox (stateFiles, save, box));
+            EXPECT_EQ (box.browser->getRoot(), folder);
+            EXPECT_EQ (box.field->getText(), save ? juce::String ("Zelvane.state") : juce::String());
 
             if (! save)
             {
@@ -1225,8 +1194,8 @@ TEST_F (EditorFocus, TheFirstStateBoxesOpenInAFolderThatExistsAndSaveAStateFile)
             }
 
             // Return saves the state under the name proposed.
-            press (*chooser->getPeer(), juce::KeyPress::returnKey);
-            EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the box open";
+            press (*box.chooser->getPeer(), juce::KeyPress::returnKey);
+            EXPECT_TRUE (pumpMessagesUntil (noneOpen)) << "Return left the box open";
             EXPECT_TRUE (folder.getChildFile ("Zelvane.state").existsAsFile());
             EXPECT_EQ (documents.existsAsFile(), false) << "the state was saved as a file called Documents";
             EXPECT_EQ (settings.getValue ("lastStateFile"), folder.getChildFile ("Zelvane.state").getFullPathName());

@@ -2,6 +2,7 @@
 
 #include "ui/LookAndFeel.h"
 #include "support/MessagePump.h"
+#include "support/ModalWindows.h"
 #include "support/Snapshot.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,31 +13,11 @@
 
 namespace
 {
+using zelvane::test::findButton;
+using zelvane::test::frontAlert;
+using zelvane::test::frontModal;
+using zelvane::test::noneOpen;
 using zelvane::test::pumpMessagesUntil;
-
-juce::Component* frontModal()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-}
-
-juce::AlertWindow* frontAlert() { return dynamic_cast<juce::AlertWindow*> (frontModal()); }
-
-bool noneOpen() { return frontModal() == nullptr; }
-
-juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-
-        if (auto* inside = findButton (*child, text))
-            return inside;
-    }
-
-    return nullptr;
-}
 
 TEST (PresetFileChooser, TheBoxesItOpensAreDrawnInTheEditorsLook)
 {

@@ -5,6 +5,7 @@
 #include "ui/LookAndFeel.h"
 
 #include "support/MessagePump.h"
+#include "support/ModalWindows.h"
 #include "support/Snapshot.h"
 #include "support/TemporaryFolder.h"
 
@@ -16,14 +17,10 @@
 
 namespace
 {
+using zelvane::test::frontAlert;
+using zelvane::test::messageOf;
+using zelvane::test::noneOpen;
 using zelvane::test::pumpMessagesUntil;
-
-/** The alert window in front, if any: the name dialog, a question or a message. */
-juce::AlertWindow* frontAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
-}
 
 bool clickInFrontAlert (const juce::String& buttonText)
 {
@@ -43,14 +40,6 @@ juce::AlertWindow* waitForAlert()
     return frontAlert();
 }
 
-/** An alert window's message: the framework keeps it, after the title, as the description. */
-juce::String messageOf (const juce::AlertWindow& alert)
-{
-    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
-}
-
-bool noAlertOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
-
 class PresetFileDialogsTest : public ::testing::Test
 {
 protected:
@@ -59,7 +48,7 @@ protected:
     ~PresetFileDialogsTest() override
     {
         dialogs = nullptr;
-        pumpMessagesUntil (noAlertOpen, 1000);
+        pumpMessagesUntil (noneOpen, 1000);
         editor.setLookAndFeel (nullptr);
     }
 
@@ -94,7 +83,7 @@ TEST_F (PresetFileDialogsTest, SaveDialogSavesTheTrimmedNameOrNothing)
     ASSERT_TRUE (clickInFrontAlert ("Save"));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return dialogs->getSaveDialog() == nullptr; }));
     EXPECT_FALSE (userFile ("untitled.xml").exists());
-    EXPECT_TRUE (noAlertOpen());
+    EXPECT_TRUE (noneOpen());
 
     dialogs->saveAs();
     dialogs->getSaveDialog()->getTextEditor ("name")->setText ("  Lead / 2  ");
@@ -117,7 +106,7 @@ TEST_F (PresetFileDialogsTest, ReplacingAnotherPresetsFileIsAskedFirst)
     ASSERT_NE (waitForAlert(), nullptr);
     EXPECT_EQ (frontAlert()->getName(), "Replace preset?");
     ASSERT_TRUE (clickInFrontAlert ("Cancel"));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     EXPECT_EQ (userFile ("Pad.xml").loadFileAsString(), padText);
     EXPECT_EQ (processor.getPresetName(), "Lead");
     EXPECT_TRUE (processor.isPresetDirty());
@@ -134,7 +123,7 @@ TEST_F (PresetFileDialogsTest, ReplacingAnotherPresetsFileIsAskedFirst)
     drive->setValueNotifyingHost (0.25f);
     dialogs->saveAsNamed ("Pad");
     zelvane::test::pumpMessagesFor (50);
-    EXPECT_TRUE (noAlertOpen());
+    EXPECT_TRUE (noneOpen());
     EXPECT_FALSE (processor.isPresetDirty());
 }
 
@@ -157,7 +146,7 @@ TEST_F (PresetFileDialogsTest, SaveAsksBeforeReplacingAnotherPresetsFileAndNotBe
     ASSERT_NE (question, nullptr) << "Save asked nothing";
     EXPECT_EQ (question->getName(), "Replace preset?");
     EXPECT_TRUE (static_cast<juce::Component*> (question)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     EXPECT_TRUE (keeper.loadFileAsString() == keeperText);
     EXPECT_EQ (processor.getPresetSource(), "factory:murk_line.xml");
     EXPECT_TRUE (processor.isPresetDirty());
@@ -177,7 +166,7 @@ TEST_F (PresetFileDialogsTest, SaveAsksBeforeReplacingAnotherPresetsFileAndNotBe
     EXPECT_FALSE (processor.isPresetDirty());
     EXPECT_TRUE (keeper.loadFileAsString() != replacedText);
     zelvane::test::pumpMessagesFor (50);
-    EXPECT_TRUE (noAlertOpen());
+    EXPECT_TRUE (noneOpen());
 }
 
 TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
@@ -220,7 +209,7 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
     EXPECT_TRUE (messageOf (*failure).contains ("WWWWZ.xml: ")) << messageOf (*failure);
     checkFits (*failure, "PresetNotSavedLongName");
     ASSERT_TRUE (clickInFrontAlert ("OK"));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
 
     // A long name whose file holds another preset.
     const auto longName = "A" + juce::String::repeatedString ("r", 198) + "Z";
@@ -235,7 +224,7 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
     EXPECT_TRUE (messageOf (*question).contains ("rrrZ.xml\",")) << messageOf (*question);
     checkFits (*question, "ReplacePresetLongName");
     ASSERT_TRUE (clickInFrontAlert ("Cancel"));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
 
     // A damaged file whose name is as long as a file name can be (255 bytes with ".xml").
     const auto damaged = userFile (juce::String::repeatedString ("W", 250) + "Z.xml");
@@ -253,7 +242,7 @@ TEST_F (PresetFileDialogsTest, MessagesWithLongNamesFitInsideTheSmallestWindow)
     EXPECT_TRUE (messageOf (*notLoaded).contains ("WWWWZ.xml\" was not loaded")) << messageOf (*notLoaded);
     checkFits (*notLoaded, "PresetNotLoadedLongName");
     ASSERT_TRUE (clickInFrontAlert ("OK"));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     editor.removeFromDesktop();
 }
 
@@ -283,7 +272,7 @@ TEST_F (PresetFileDialogsTest, APipeOrADeviceInTheUserFolderIsRefusedAtOnceAndTh
         EXPECT_EQ (messageOf (*message), "\"" + juce::String (name) + "\" was not loaded: it is a pipe, a device or a socket, not a file.");
         EXPECT_FALSE (zelvane::test::writeSnapshot (*message, juce::String ("PresetNotLoaded-") + name).isNull());
         ASSERT_TRUE (clickInFrontAlert ("OK"));
-        ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+        ASSERT_TRUE (pumpMessagesUntil (noneOpen));
 
         EXPECT_EQ (processor.getPresetName(), "Kept");
         EXPECT_EQ (processor.getPresetSource(), "factory:init_clean.xml");
@@ -296,7 +285,7 @@ TEST_F (PresetFileDialogsTest, APipeOrADeviceInTheUserFolderIsRefusedAtOnceAndTh
     processor.setPresetInfo ("Other", {});
     dialogs->loadChosenFile (userFile ("Real.xml"));
     EXPECT_EQ (processor.getPresetName(), "Real");
-    EXPECT_TRUE (noAlertOpen());
+    EXPECT_TRUE (noneOpen());
 }
 
 TEST_F (PresetFileDialogsTest, FailuresAreShownAndChangeNothing)
@@ -308,7 +297,7 @@ TEST_F (PresetFileDialogsTest, FailuresAreShownAndChangeNothing)
     ASSERT_NE (waitForAlert(), nullptr);
     EXPECT_EQ (frontAlert()->getName(), "Preset not loaded");
     ASSERT_TRUE (clickInFrontAlert ("OK"));
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
 
     // The user folder cannot be made: a file is in its way.
     ASSERT_TRUE ((home / "Zelvane").replaceWithText ("in the way"));
@@ -326,7 +315,7 @@ TEST_F (PresetFileDialogsTest, WhatIsOpenClosesWithItsOwnerAndItsAnswerIsDropped
     juce::Component::SafePointer<juce::AlertWindow> dialog (dialogs->getSaveDialog());
     dialogs = nullptr;
     EXPECT_EQ (dialog, nullptr);
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     EXPECT_FALSE (userFile ("untitled.xml").exists());
 
     // The replace question and a failure message.
@@ -336,14 +325,14 @@ TEST_F (PresetFileDialogsTest, WhatIsOpenClosesWithItsOwnerAndItsAnswerIsDropped
     dialogs->saveAsNamed ("Pad");
     ASSERT_NE (waitForAlert(), nullptr);
     dialogs = nullptr;
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     EXPECT_EQ (processor.getPresetName(), "Other");
 
     dialogs = std::make_unique<zelvane::ui::PresetFileDialogs> (editor, actions);
     dialogs->loadChosenFile (home / "missing.xml");
     ASSERT_NE (waitForAlert(), nullptr);
     dialogs = nullptr;
-    EXPECT_TRUE (pumpMessagesUntil (noAlertOpen));
+    EXPECT_TRUE (pumpMessagesUntil (noneOpen));
 }
 
 TEST_F (PresetFileDialogsTest, SaveDialogSnapshot)

@@ -4,7 +4,9 @@
 #include "processor/ZelvaneAudioProcessor.h"
 #include "ui/LookAndFeel.h"
 
+#include "support/FileContents.h"
 #include "support/MessagePump.h"
+#include "support/ModalWindows.h"
 #include "support/SmallDisk.h"
 #include "support/Snapshot.h"
 #include "support/TemporaryFolder.h"
@@ -16,26 +18,16 @@
 
 namespace
 {
+using zelvane::test::bytesOf;
+using zelvane::test::entriesIn;
+using zelvane::test::frontAlert;
+using zelvane::test::frontChooser;
+using zelvane::test::messageOf;
+using zelvane::test::noneOpen;
 using zelvane::test::pumpMessagesUntil;
 using zelvane::ui::StateFileDialogs;
 
 const char* const lastFileKey = "lastStateFile";
-
-juce::Component* frontModal()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-}
-
-juce::AlertWindow* frontAlert() { return dynamic_cast<juce::AlertWindow*> (frontModal()); }
-juce::FileChooserDialogBox* frontChooser() { return dynamic_cast<juce::FileChooserDialogBox*> (frontModal()); }
-bool noAlertOpen() { return frontModal() == nullptr; }
-
-/** An alert window's message: the framework keeps it, after the title, as the description. */
-juce::String messageOf (const juce::AlertWindow& alert)
-{
-    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
-}
 
 template <typename Part>
 Part* findPart (juce::Component& parent)
@@ -52,19 +44,6 @@ Part* findPart (juce::Component& parent)
     return nullptr;
 }
 
-/** Every entry of a folder, hidden ones too. */
-int entriesIn (const juce::File& folder)
-{
-    return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
-}
-
 class StateFileSave : public ::testing::Test
 {
 protected:
@@ -73,7 +52,7 @@ protected:
     ~StateFileSave() override
     {
         dialogs = nullptr;
-        pumpMessagesUntil (noAlertOpen, 1000);
+        pumpMessagesUntil (noneOpen, 1000);
         owner.setLookAndFeel (nullptr);
     }
 
@@ -93,7 +72,7 @@ protected:
 
         const std::pair<juce::String, juce::String> shown { box->getName(), messageOf (*box) };
         box->exitModalState (0);
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
         return shown;
     }
 
@@ -216,7 +195,7 @@ TEST_F (StateFileSave, TheFailureMessageFitsTheSmallestWindow)
     EXPECT_LE (box->getHeight(), owner.getHeight());
     EXPECT_FALSE (zelvane::test::writeSnapshot (*box, "StateNotSavedLongName").isNull());
     box->exitModalState (0);
-    ASSERT_TRUE (pumpMessagesUntil (noAlertOpen));
+    ASSERT_TRUE (pumpMessagesUntil (noneOpen));
     owner.removeFromDesktop();
 }
 
@@ -242,7 +221,7 @@ TEST_F (StateFileSave, TheBoxesRecordTheirFileAndTheNextBoxOpensThere)
             chooser->getPeer()->handleKeyPress (juce::KeyPress (character, {}, character));
 
         chooser->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_TRUE (pumpMessagesUntil (noAlertOpen)) << "Return left the box open";
+        EXPECT_TRUE (pumpMessagesUntil (noneOpen)) << "Return left the box open";
     };
 
     // Where the next box opens: its folder and the name proposed in it.
@@ -262,7 +241,7 @@ TEST_F (StateFileSave, TheBoxesRecordTheirFileAndTheNextBoxOpensThere)
         ASSERT_NE (field, nullptr);
         EXPECT_EQ (field->getText(), file.getFileName());
         frontChooser()->exitModalState (0);
-        pumpMessagesUntil (noAlertOpen);
+        pumpMessagesUntil (noneOpen);
     };
 
     drive().setValueNotifyingHost (0.75f);
