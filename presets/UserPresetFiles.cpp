@@ -1,7 +1,7 @@
 #include "presets/UserPresetFiles.h"
 
-#include "presets/UserFileReader.h"
-#include "presets/UserFileWriter.h"
+#include "files/UserFileReader.h"
+#include "files/UserFileWriter.h"
 #include "processor/OutsideXml.h"
 
 #include <cwctype>
@@ -153,7 +153,7 @@ juce::Result UserPresetFiles::writePresetFile (const juce::File& target, const j
     const auto text = document.toString();  // declaration, UTF-8, CR LF line ends
     const auto utf8 = text.toUTF8();
 
-    if (auto written = writeUserFile (target, utf8.getAddress(), utf8.sizeInBytes() - 1); written.failed())
+    if (auto written = files::writeUserFile (target, utf8.getAddress(), utf8.sizeInBytes() - 1); written.failed())
         return juce::Result::fail ("The preset could not be saved to " + pathForMessage (target) + ": "
                                    + written.getErrorMessage());
 
@@ -172,16 +172,16 @@ PresetFileContent UserPresetFiles::readPresetFile (const juce::File& file, const
 
     // The chooser lists a named pipe or a link to a device like any other file: read, the one
     // would wait for a writer for ever and the other might never end.
-    const auto read = readUserFile (file, maxPresetFileBytes);
+    const auto read = files::readUserFile (file, maxPresetFileBytes);
 
     switch (read.outcome)
     {
-        case UserFileRead::Outcome::read:        break;
-        case UserFileRead::Outcome::tooLarge:    return refuse ("it is too large to be a preset.");
-        case UserFileRead::Outcome::notRegular:
-        case UserFileRead::Outcome::brokenLink:
-        case UserFileRead::Outcome::missing:
-        case UserFileRead::Outcome::unreadable:  return refuse (describeUserFileOutcome (read.outcome));
+        case files::UserFileRead::Outcome::read:        break;
+        case files::UserFileRead::Outcome::tooLarge:    return refuse ("it is too large to be a preset.");
+        case files::UserFileRead::Outcome::notRegular:
+        case files::UserFileRead::Outcome::brokenLink:
+        case files::UserFileRead::Outcome::missing:
+        case files::UserFileRead::Outcome::unreadable:  return refuse (files::describeUserFileOutcome (read.outcome));
     }
 
     auto root = parseOutsideXml (read.bytes.getData(), read.bytes.getSize());

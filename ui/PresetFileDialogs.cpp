@@ -149,8 +149,8 @@ void PresetFileDialogs::loadFromFile()
         return;
     }
 
-    ownChooser = std::make_unique<PresetFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern,
-                                                     PresetFileChooser::Mode::open, &parent);
+    ownChooser = std::make_unique<UserFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern,
+                                                     UserFileChooser::Mode::open, &parent);
     ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
     {
         // Its window and its folder scanning go as soon as it has answered.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presets/PresetActions.h"
-#include "ui/PresetFileChooser.h"
 #include "ui/TextFieldDialog.h"
+#include "ui/UserFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,7 +63,7 @@ private:
     presets::PresetActions& actions;
     std::unique_ptr<TextFieldDialog> saveDialog;
     std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<PresetFileChooser> ownChooser;
+    std::unique_ptr<UserFileChooser> ownChooser;
     juce::ScopedMessageBox question;
     juce::ScopedMessageBox message;
 

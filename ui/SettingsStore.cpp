@@ -1,6 +1,6 @@
 #include "ui/SettingsStore.h"
 
-#include "presets/UserFileWriter.h"
+#include "files/UserFileWriter.h"
 #include "presets/UserPresetFiles.h"
 
 #include <cmath>
@@ -171,7 +171,7 @@ bool SettingsStore::writeFile()
 
     juce::MemoryOutputStream text;
     document.writeTo (text, {});
-    return presets::writeUserFile (target, text.getData(), text.getDataSize()).wasOk();
+    return files::writeUserFile (target, text.getData(), text.getDataSize()).wasOk();
 }
 
 bool SettingsStore::reload()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/EditorWindowKeeper.h"
+#include "ui/standalone/EditorWindowKeeper.h"
 
 namespace zelvane::ui
 {

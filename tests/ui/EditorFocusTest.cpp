@@ -1,9 +1,9 @@
 #include "ui/Editor.h"
 
 #include "processor/ZelvaneAudioProcessor.h"
-#include "ui/EditorWindowKeeper.h"
-#include "ui/StateFileDialogs.h"
 #include "ui/WindowOwnership.h"
+#include "ui/standalone/EditorWindowKeeper.h"
+#include "ui/standalone/StateFileDialogs.h"
 #include "ui/widgets/KnobWidget.h"
 #include "ui/widgets/ParameterMenus.h"
 #include "ui/widgets/ValueText.h"

@@ -1,6 +1,6 @@
 #include "ui/views/PreviewPictures.h"
 
-#include "presets/UserFileReader.h"
+#include "files/UserFileReader.h"
 #include "ui/views/PictureHeader.h"
 
 #include <algorithm>
@@ -86,7 +86,7 @@ bool PreviewPictures::stampOf (const juce::File& file, FileStamp& stamp)
 juce::Image PreviewPictures::readPicture (const juce::File& file)
 {
     // Read as any file the user can put there: a named pipe or a device is not waited for.
-    const auto read = presets::readUserFile (file, maxFileBytes);
+    const auto read = files::readUserFile (file, maxFileBytes);
 
     if (! read.ok())
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/Editor.h"
-#include "ui/XServerWindows.h"
+#include "ui/standalone/XServerWindows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/EditorWindowKeeper.h"
+#include "ui/standalone/EditorWindowKeeper.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PresetFileChooser.h"
+#include "ui/UserFileChooser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +12,7 @@ namespace zelvane::ui
 {
 /** The standalone program's "Save current state..." and "Load a saved state..." (its frame's
     Options menu): the processor's whole state written to, or read from, a file the user names.
-    The file boxes are PresetFileChooser's (where the system offers no chooser of its own), which
+    The file boxes are UserFileChooser's (where the system offers no chooser of its own), which
     take the typed name, Return and Escape; their windows and messages belong to the owner's
     window. The last file used is kept under "lastStateFile" in the settings, as the frame does.
 
@@ -57,17 +57,17 @@ private:
         nullptr when there is none or no file. */
     juce::AudioProcessor* processorForChosenFile (const juce::File& file);
 
-    void choose (PresetFileChooser::Mode mode, const juce::String& title, std::function<void (const juce::File&)> chosen);
+    void choose (UserFileChooser::Mode mode, const juce::String& title, std::function<void (const juce::File&)> chosen);
     /** Where a box opens: the last file used while its folder is there, else the documents folder
         (the home folder where there is none), with the default name proposed for a save. */
-    juce::File startFor (PresetFileChooser::Mode mode) const;
+    juce::File startFor (UserFileChooser::Mode mode) const;
     void showFailure (const juce::String& title, const juce::String& text);
 
     std::function<juce::AudioProcessor*()> getProcessor;
     juce::PropertySet* settings;
     juce::Component& owner;
     std::unique_ptr<juce::FileChooser> systemChooser;
-    std::unique_ptr<PresetFileChooser> ownChooser;
+    std::unique_ptr<UserFileChooser> ownChooser;
     juce::ScopedMessageBox message;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StateFileDialogs)

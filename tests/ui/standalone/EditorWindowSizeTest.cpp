@@ -1,9 +1,9 @@
 #include "ui/Editor.h"
 
 #include "processor/ZelvaneAudioProcessor.h"
-#include "ui/EditorWindowKeeper.h"
 #include "ui/Palette.h"
 #include "ui/SettingsStore.h"
+#include "ui/standalone/EditorWindowKeeper.h"
 #include "support/EditorWindowKeeperTestAccess.h"
 #include "support/MessagePump.h"
 #include "support/OutsideXClient.h"

@@ -1,10 +1,10 @@
-#include "presets/UserFileWriter.h"
+#include "files/UserFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace zelvane::presets
+namespace zelvane::files
 {
 namespace
 {
@@ -80,4 +80,4 @@ juce::Result writeUserFile (const juce::File& target, const void* data, size_t n
 
     return juce::Result::ok();
 }
-} // namespace zelvane::presets
+} // namespace zelvane::files

@@ -1,4 +1,4 @@
-#include "ui/DeviceSetupKeeper.h"
+#include "ui/standalone/DeviceSetupKeeper.h"
 
 #include "support/MessagePump.h"
 

@@ -1,4 +1,4 @@
-#include "presets/UserFileReader.h"
+#include "files/UserFileReader.h"
 
 #include "support/SocketFile.h"
 #include "support/TemporaryFolder.h"
@@ -10,8 +10,8 @@
 
 namespace
 {
-using zelvane::presets::readUserFile;
-using zelvane::presets::UserFileRead;
+using zelvane::files::readUserFile;
+using zelvane::files::UserFileRead;
 using Outcome = UserFileRead::Outcome;
 using zelvane::test::TemporaryFolder;
 

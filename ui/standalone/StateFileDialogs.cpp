@@ -1,7 +1,7 @@
-#include "ui/StateFileDialogs.h"
+#include "ui/standalone/StateFileDialogs.h"
 
-#include "presets/UserFileReader.h"
-#include "presets/UserFileWriter.h"
+#include "files/UserFileReader.h"
+#include "files/UserFileWriter.h"
 #include "presets/UserPresetFiles.h"
 #include "processor/OutsideXml.h"
 #include "ui/WindowOwnership.h"
@@ -40,12 +40,12 @@ StateFileDialogs::~StateFileDialogs()
 
 void StateFileDialogs::askToSave()
 {
-    choose (PresetFileChooser::Mode::save, "Save current state", [this] (const juce::File& file) { saveTo (file); });
+    choose (UserFileChooser::Mode::save, "Save current state", [this] (const juce::File& file) { saveTo (file); });
 }
 
 void StateFileDialogs::askToLoad()
 {
-    choose (PresetFileChooser::Mode::open, "Load a saved state", [this] (const juce::File& file) { loadFrom (file); });
+    choose (UserFileChooser::Mode::open, "Load a saved state", [this] (const juce::File& file) { loadFrom (file); });
 }
 
 void StateFileDialogs::saveTo (const juce::File& file)
@@ -59,7 +59,7 @@ void StateFileDialogs::saveTo (const juce::File& file)
     processor->getStateInformation (data);
 
     // The old file or the new one, never a part; a file not written is not the last one used.
-    if (auto written = presets::writeUserFile (file, data.getData(), data.getSize()); written.failed())
+    if (auto written = files::writeUserFile (file, data.getData(), data.getSize()); written.failed())
     {
         showFailure ("State not saved", "\"" + presets::pathForMessage (file) + "\" could not be written: "
                                         + written.getErrorMessage());
@@ -77,7 +77,7 @@ void StateFileDialogs::loadFrom (const juce::File& file)
     if (processor == nullptr)
         return;
 
-    const auto read = presets::readUserFile (file, maxStateBytes);
+    const auto read = files::readUserFile (file, maxStateBytes);
     const auto notLoaded = [this, &file] (const juce::String& why)
     {
         showFailure ("State not loaded", "\"" + presets::nameForMessage (file.getFileName()) + "\" was not loaded: "
@@ -86,7 +86,7 @@ void StateFileDialogs::loadFrom (const juce::File& file)
 
     if (! read.ok())
     {
-        notLoaded (presets::describeUserFileOutcome (read.outcome));
+        notLoaded (files::describeUserFileOutcome (read.outcome));
         return;
     }
 
@@ -113,7 +113,7 @@ juce::AudioProcessor* StateFileDialogs::processorForChosenFile (const juce::File
     return processor;
 }
 
-void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String& title,
+void StateFileDialogs::choose (UserFileChooser::Mode mode, const juce::String& title,
                                std::function<void (const juce::File&)> chosen)
 {
     juce::WeakReference<StateFileDialogs> weakThis (this);
@@ -126,7 +126,7 @@ void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String&
     // The system's own chooser where there is one; else ours, which takes the typing.
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
-        const auto flags = mode == PresetFileChooser::Mode::open
+        const auto flags = mode == UserFileChooser::Mode::open
                                ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                : juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                      | juce::FileBrowserComponent::warnAboutOverwriting;
@@ -135,7 +135,7 @@ void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String&
         return;
     }
 
-    ownChooser = std::make_unique<PresetFileChooser> (title, startFor (mode), "*", mode, &owner);
+    ownChooser = std::make_unique<UserFileChooser> (title, startFor (mode), "*", mode, &owner);
     ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
     {
         // Its window and its folder scanning go as soon as it has answered.
@@ -146,21 +146,21 @@ void StateFileDialogs::choose (PresetFileChooser::Mode mode, const juce::String&
     });
 }
 
-juce::File StateFileDialogs::startFor (PresetFileChooser::Mode mode) const
+juce::File StateFileDialogs::startFor (UserFileChooser::Mode mode) const
 {
     const auto stored = settings != nullptr ? settings->getValue (lastFileKey) : juce::String();
 
-    if (juce::File::isAbsolutePath (stored) && presets::isFolder (juce::File (stored).getParentDirectory()))
+    if (juce::File::isAbsolutePath (stored) && files::isFolder (juce::File (stored).getParentDirectory()))
         return juce::File (stored);
 
     // A box handed a folder that is not there shows its parent and proposes the folder's name as
     // the file's: Return would save the state as a file called "Documents".
     auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    if (! presets::isFolder (folder))
+    if (! files::isFolder (folder))
         folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
-    return mode == PresetFileChooser::Mode::save ? folder.getChildFile (defaultStateFileName) : folder;
+    return mode == UserFileChooser::Mode::save ? folder.getChildFile (defaultStateFileName) : folder;
 }
 
 void StateFileDialogs::showFailure (const juce::String& title, const juce::String& text)

@@ -1,4 +1,4 @@
-#include "ui/PresetFileChooser.h"
+#include "ui/UserFileChooser.h"
 
 #include "ui/LookAndFeel.h"
 #include "support/MessagePump.h"
@@ -19,13 +19,13 @@ using zelvane::test::frontModal;
 using zelvane::test::noneOpen;
 using zelvane::test::pumpMessagesUntil;
 
-TEST (PresetFileChooser, TheBoxesItOpensAreDrawnInTheEditorsLook)
+TEST (UserFileChooser, TheBoxesItOpensAreDrawnInTheEditorsLook)
 {
     zelvane::test::TemporaryFolder folder;
     const auto existing = folder / "saved.state";
     ASSERT_TRUE (existing.replaceWithText ("state"));
 
-    zelvane::ui::PresetFileChooser chooser ("Save current state", existing, "*", zelvane::ui::PresetFileChooser::Mode::save);
+    zelvane::ui::UserFileChooser chooser ("Save current state", existing, "*", zelvane::ui::UserFileChooser::Mode::save);
     chooser.launch ([] (const juce::File&) {});
     auto* window = chooser.getWindow();
     ASSERT_TRUE (pumpMessagesUntil ([window] { return window->isShowing(); }));

@@ -1,6 +1,6 @@
-#include "ui/DeviceSetupKeeper.h"
+#include "ui/standalone/DeviceSetupKeeper.h"
 
-#include "ui/DeviceSetupRule.h"
+#include "ui/standalone/DeviceSetupRule.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -1,4 +1,4 @@
-#include "ui/WindowFit.h"
+#include "ui/standalone/WindowFit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DeviceSetupRule.h"
+#include "ui/standalone/DeviceSetupRule.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

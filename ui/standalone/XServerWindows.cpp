@@ -2,7 +2,7 @@
 // time) come with its header when this is set before it; other systems ignore it.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "ui/XServerWindows.h"
+#include "ui/standalone/XServerWindows.h"
 
 namespace zelvane::ui
 {

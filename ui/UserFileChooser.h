@@ -31,7 +31,7 @@ namespace zelvane::ui
     A socket or a block device is no folder here, though juce::File::isDirectory says so.
 
     Message thread. */
-class PresetFileChooser
+class UserFileChooser
 {
 public:
     enum class Mode
@@ -43,11 +43,11 @@ public:
     /** A chooser of single files matching pattern (e.g. "*.xml"; empty for any), starting at
         start (a folder, or a file whose folder is shown and whose name is proposed). Its window
         belongs to owner's window; owner may be null (the active window is taken). */
-    PresetFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
+    UserFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
                        Mode mode = Mode::open, juce::Component* owner = nullptr);
 
     /** Closes the window if it is still open; its answer is then dropped. */
-    ~PresetFileChooser();
+    ~UserFileChooser();
 
     /** Shows the window, modal, in the middle of the screen. When it closes, whenFinished gets
         the file chosen, or juce::File() when the user cancelled. Called once. */
@@ -78,7 +78,7 @@ private:
     juce::ScopedMessageBox message;
     std::function<void (const juce::File&)> onFinished;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetFileChooser)
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetFileChooser)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UserFileChooser)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserFileChooser)
 };
 } // namespace zelvane::ui

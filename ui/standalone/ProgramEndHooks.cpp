@@ -1,4 +1,4 @@
-#include "ui/ProgramEndHooks.h"
+#include "ui/standalone/ProgramEndHooks.h"
 
 #include <iterator>
 #include <utility>

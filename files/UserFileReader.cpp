@@ -1,11 +1,11 @@
-#include "presets/UserFileReader.h"
+#include "files/UserFileReader.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zelvane::presets
+namespace zelvane::files
 {
 namespace
 {
@@ -140,4 +140,4 @@ bool hasEntry (const juce::File& file)
     const auto path = file.getFullPathName();
     return path.isNotEmpty() && ::lstat (path.toRawUTF8(), &status) == 0;
 }
-} // namespace zelvane::presets
+} // namespace zelvane::files

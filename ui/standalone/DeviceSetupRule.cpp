@@ -1,4 +1,4 @@
-#include "ui/DeviceSetupRule.h"
+#include "ui/standalone/DeviceSetupRule.h"
 
 #include <algorithm>
 

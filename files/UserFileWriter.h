@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace zelvane::presets
+namespace zelvane::files
 {
 /** Writes a whole file that the program keeps for the user (a preset, a saved state, the
     settings file) so that the target is always either the old file or the new one, never a part.
@@ -19,4 +19,4 @@ namespace zelvane::presets
     exist.". Ok when the target now holds exactly the bytes given (none makes an empty file).
     Any thread; blocks on the file system. */
 juce::Result writeUserFile (const juce::File& target, const void* data, size_t numBytes);
-} // namespace zelvane::presets
+} // namespace zelvane::files

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace zelvane::presets
+namespace zelvane::files
 {
 /** What reading a file the user pointed at came to. */
 struct UserFileRead
@@ -42,4 +42,4 @@ bool isFolder (const juce::File& file);
 /** Whether the file's folder holds an entry of its name, of any kind: a link that leads to no
     file is one (juce::File::exists follows the link and says no). Any thread. */
 bool hasEntry (const juce::File& file);
-} // namespace zelvane::presets
+} // namespace zelvane::files

@@ -1,6 +1,6 @@
-#include "ui/PresetFileChooser.h"
+#include "ui/UserFileChooser.h"
 
-#include "presets/UserFileReader.h"
+#include "files/UserFileReader.h"
 #include "presets/UserPresetFiles.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/TextFieldDialog.h"
@@ -15,9 +15,9 @@ constexpr int cancelResult = 0;
 const char* const newFolderButtonText = "New Folder";
 const char* const folderNameField = "Folder Name";
 
-int browserFlags (PresetFileChooser::Mode mode)
+int browserFlags (UserFileChooser::Mode mode)
 {
-    return (mode == PresetFileChooser::Mode::open ? juce::FileBrowserComponent::openMode
+    return (mode == UserFileChooser::Mode::open ? juce::FileBrowserComponent::openMode
                                                   : juce::FileBrowserComponent::saveMode)
          | juce::FileBrowserComponent::canSelectFiles;
 }
@@ -28,7 +28,7 @@ int browserFlags (PresetFileChooser::Mode mode)
 // the field instead (see the constructor).
 juce::File folderToShow (const juce::File& start)
 {
-    return start == juce::File() || presets::isFolder (start) ? start : start.getParentDirectory();
+    return start == juce::File() || files::isFolder (start) ? start : start.getParentDirectory();
 }
 } // namespace
 
@@ -36,11 +36,11 @@ juce::File folderToShow (const juce::File& start)
     keep the first press for itself (the folder box's field ends its editing on it). Every text
     field of the window that gets the keys, the folder box's (made anew each time it is edited)
     included, is watched. */
-class PresetFileChooser::EscapeKey : public juce::KeyListener,
+class UserFileChooser::EscapeKey : public juce::KeyListener,
                                      private juce::FocusChangeListener
 {
 public:
-    explicit EscapeKey (PresetFileChooser& chooserToServe) : chooser (chooserToServe)
+    explicit EscapeKey (UserFileChooser& chooserToServe) : chooser (chooserToServe)
     {
         juce::Desktop::getInstance().addFocusChangeListener (this);
     }
@@ -67,14 +67,14 @@ public:
 private:
     void globalFocusChanged (juce::Component* focused) override;
 
-    PresetFileChooser& chooser;
+    UserFileChooser& chooser;
 };
 
 /** The framework's dialog box, its keys in the name field, its window its owner's. */
-class PresetFileChooser::Window : public juce::FileChooserDialogBox
+class UserFileChooser::Window : public juce::FileChooserDialogBox
 {
 public:
-    Window (PresetFileChooser& chooserToServe, const juce::String& title, juce::Component* ownerComponent)
+    Window (UserFileChooser& chooserToServe, const juce::String& title, juce::Component* ownerComponent)
         : juce::FileChooserDialogBox (title, {}, chooserToServe.browser, chooserToServe.mode == Mode::save,
                                       chooserToServe.browser.findColour (juce::AlertWindow::backgroundColourId)),
           chooser (chooserToServe), owner (ownerComponent)
@@ -144,12 +144,12 @@ private:
         return nullptr;
     }
 
-    PresetFileChooser& chooser;
+    UserFileChooser& chooser;
     juce::Component::SafePointer<juce::Component> owner;
     bool activatedBefore = false;
 };
 
-void PresetFileChooser::EscapeKey::globalFocusChanged (juce::Component* focused)
+void UserFileChooser::EscapeKey::globalFocusChanged (juce::Component* focused)
 {
     if (auto* field = dynamic_cast<juce::TextEditor*> (focused))
         if (chooser.window != nullptr && chooser.window->isParentOf (field))
@@ -157,7 +157,7 @@ void PresetFileChooser::EscapeKey::globalFocusChanged (juce::Component* focused)
 }
 
 //==============================================================================
-PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
+UserFileChooser::UserFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
                                       Mode modeToUse, juce::Component* owner)
     : mode (modeToUse),
       filter (pattern.isEmpty() ? juce::String ("*") : pattern, {}, {}),
@@ -190,7 +190,7 @@ PresetFileChooser::PresetFileChooser (const juce::String& title, const juce::Fil
         newFolder->onClick = [this] { askForNewFolder(); };
 }
 
-PresetFileChooser::~PresetFileChooser()
+UserFileChooser::~UserFileChooser()
 {
     onFinished = nullptr;
     masterReference.clear();
@@ -203,12 +203,12 @@ PresetFileChooser::~PresetFileChooser()
     window->setLookAndFeel (nullptr);
 }
 
-void PresetFileChooser::launch (std::function<void (const juce::File&)> whenFinished)
+void UserFileChooser::launch (std::function<void (const juce::File&)> whenFinished)
 {
     onFinished = std::move (whenFinished);
     window->centreWithDefaultSize (nullptr);
 
-    juce::WeakReference<PresetFileChooser> weakThis (this);
+    juce::WeakReference<UserFileChooser> weakThis (this);
     window->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis] (int result)
     {
         if (weakThis != nullptr)
@@ -220,12 +220,12 @@ void PresetFileChooser::launch (std::function<void (const juce::File&)> whenFini
     openDialogField (getNameField());
 }
 
-juce::Component* PresetFileChooser::getWindow() const noexcept
+juce::Component* UserFileChooser::getWindow() const noexcept
 {
     return window.get();
 }
 
-void PresetFileChooser::finish (int result)
+void UserFileChooser::finish (int result)
 {
     const auto file = result == chosenResult ? browser.getSelectedFile (0) : juce::File();
     window->setVisible (false);
@@ -238,13 +238,13 @@ void PresetFileChooser::finish (int result)
         done (file);
 }
 
-void PresetFileChooser::cancel()
+void UserFileChooser::cancel()
 {
     if (window->isCurrentlyModal (false))
         window->exitModalState (cancelResult);
 }
 
-void PresetFileChooser::returnInNameField()
+void UserFileChooser::returnInNameField()
 {
     auto* field = getNameField();
 
@@ -255,7 +255,7 @@ void PresetFileChooser::returnInNameField()
     // socket is no folder, though the framework takes it for one.
     const auto named = browser.getRoot().getChildFile (field->getText());
 
-    if (presets::isFolder (named))
+    if (files::isFolder (named))
     {
         browser.setRoot (named);
         field->clear();
@@ -267,19 +267,19 @@ void PresetFileChooser::returnInNameField()
         // A name that is not there stays in the field to be mended. Anything else of that name
         // (a pipe, a socket, a link that leads nowhere) is the answer, and whoever reads it says
         // why it cannot be used.
-        if (presets::hasEntry (named))
+        if (files::hasEntry (named))
             window->exitModalState (chosenResult);
 
         return;
     }
 
     // Saving goes through the box's own button, which asks before it replaces a file.
-    if (presets::isFolder (named.getParentDirectory()))
+    if (files::isFolder (named.getParentDirectory()))
         if (auto* action = window->findActionButton(); action != nullptr && action->isEnabled())
             action->triggerClick();
 }
 
-void PresetFileChooser::askForNewFolder()
+void UserFileChooser::askForNewFolder()
 {
     closeNewFolderDialog();
 
@@ -289,7 +289,7 @@ void PresetFileChooser::askForNewFolder()
     newFolderDialog->addButton (TRANS ("Create Folder"), chosenResult, juce::KeyPress (juce::KeyPress::returnKey));
     newFolderDialog->addButton (TRANS ("Cancel"), cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    juce::WeakReference<PresetFileChooser> weakThis (this);
+    juce::WeakReference<UserFileChooser> weakThis (this);
     newFolderDialog->show (juce::ModalCallbackFunction::create ([weakThis] (int result)
     {
         if (weakThis == nullptr || weakThis->newFolderDialog == nullptr)
@@ -303,7 +303,7 @@ void PresetFileChooser::askForNewFolder()
     }));
 }
 
-void PresetFileChooser::createFolder (const juce::String& typedName)
+void UserFileChooser::createFolder (const juce::String& typedName)
 {
     const auto name = juce::File::createLegalFileName (typedName.trim());
 
@@ -312,7 +312,7 @@ void PresetFileChooser::createFolder (const juce::String& typedName)
 
     const auto folder = browser.getRoot().getChildFile (name);
 
-    if (const auto created = folder.createDirectory(); created.failed() || ! presets::isFolder (folder))
+    if (const auto created = folder.createDirectory(); created.failed() || ! files::isFolder (folder))
     {
         const auto why = created.failed() ? created.getErrorMessage() : juce::String ("a file of that name is in the way.");
         message = showOwnedMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
@@ -326,7 +326,7 @@ void PresetFileChooser::createFolder (const juce::String& typedName)
     browser.refresh();
 }
 
-void PresetFileChooser::closeNewFolderDialog()
+void UserFileChooser::closeNewFolderDialog()
 {
     if (newFolderDialog == nullptr)
         return;
@@ -338,7 +338,7 @@ void PresetFileChooser::closeNewFolderDialog()
         closing->exitModalState (cancelResult);
 }
 
-juce::TextEditor* PresetFileChooser::getNameField() const
+juce::TextEditor* UserFileChooser::getNameField() const
 {
     // The browser's one text field of its own; the folder box's field lies inside the box.
     for (auto* child : browser.getChildren())

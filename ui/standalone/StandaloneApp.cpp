@@ -10,13 +10,13 @@
 // opens belongs to its main window. The window opens wholly on its screen, at a smaller scale than
 // the stored one when that one does not fit.
 
-#include "ui/DeviceSetupKeeper.h"
-#include "ui/EditorWindowKeeper.h"
-#include "ui/ProgramEndHooks.h"
 #include "ui/SettingsStore.h"
-#include "ui/StateFileDialogs.h"
-#include "ui/WindowFit.h"
 #include "ui/WindowOwnership.h"
+#include "ui/standalone/DeviceSetupKeeper.h"
+#include "ui/standalone/EditorWindowKeeper.h"
+#include "ui/standalone/ProgramEndHooks.h"
+#include "ui/standalone/StateFileDialogs.h"
+#include "ui/standalone/WindowFit.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/detail/juce_CreatePluginFilter.h>

@@ -1,4 +1,4 @@
-#include "ui/StateFileDialogs.h"
+#include "ui/standalone/StateFileDialogs.h"
 
 #include "presets/UserPresetFiles.h"
 #include "processor/ZelvaneAudioProcessor.h"

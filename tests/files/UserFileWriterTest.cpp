@@ -1,4 +1,4 @@
-#include "presets/UserFileWriter.h"
+#include "files/UserFileWriter.h"
 
 #include "support/FileContents.h"
 #include "support/SmallDisk.h"
@@ -8,7 +8,7 @@
 
 namespace
 {
-using zelvane::presets::writeUserFile;
+using zelvane::files::writeUserFile;
 using zelvane::test::bytesOf;
 using zelvane::test::entriesIn;
 using zelvane::test::SmallDisk;
