@@ -150,7 +150,7 @@ void PresetFileDialogs::loadFromFile()
     }
 
     ownChooser = std::make_unique<UserFileChooser> (loadChooserTitle, files.getFolder(), presetFilePattern,
-                                                     UserFileChooser::Mode::open, &parent);
+                                                   UserFileChooser::Mode::open, &parent);
     ownChooser->launch ([weakThis, whenChosen] (const juce::File& file)
     {
         // Its window and its folder scanning go as soon as it has answered.

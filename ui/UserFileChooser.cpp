@@ -18,7 +18,7 @@ const char* const folderNameField = "Folder Name";
 int browserFlags (UserFileChooser::Mode mode)
 {
     return (mode == UserFileChooser::Mode::open ? juce::FileBrowserComponent::openMode
-                                                  : juce::FileBrowserComponent::saveMode)
+                                                : juce::FileBrowserComponent::saveMode)
          | juce::FileBrowserComponent::canSelectFiles;
 }
 
@@ -37,7 +37,7 @@ juce::File folderToShow (const juce::File& start)
     field of the window that gets the keys, the folder box's (made anew each time it is edited)
     included, is watched. */
 class UserFileChooser::EscapeKey : public juce::KeyListener,
-                                     private juce::FocusChangeListener
+                                   private juce::FocusChangeListener
 {
 public:
     explicit EscapeKey (UserFileChooser& chooserToServe) : chooser (chooserToServe)
@@ -158,7 +158,7 @@ void UserFileChooser::EscapeKey::globalFocusChanged (juce::Component* focused)
 
 //==============================================================================
 UserFileChooser::UserFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
-                                      Mode modeToUse, juce::Component* owner)
+                                  Mode modeToUse, juce::Component* owner)
     : mode (modeToUse),
       filter (pattern.isEmpty() ? juce::String ("*") : pattern, {}, {}),
       browser (browserFlags (mode), folderToShow (start), &filter, nullptr),

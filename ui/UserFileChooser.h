@@ -44,7 +44,7 @@ public:
         start (a folder, or a file whose folder is shown and whose name is proposed). Its window
         belongs to owner's window; owner may be null (the active window is taken). */
     UserFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern,
-                       Mode mode = Mode::open, juce::Component* owner = nullptr);
+                     Mode mode = Mode::open, juce::Component* owner = nullptr);
 
     /** Closes the window if it is still open; its answer is then dropped. */
     ~UserFileChooser();

@@ -13,13 +13,12 @@
 # closes it; a size set from outside settles on the nearest scale, as the X server reports it, also
 # one that changes the scale, one that comes right after a scale key and the same size again and
 # again; an Alt+right-drag is not snapped while the button is held and settles once it is up;
-# maximised or full screen, the editor shows at
-# 150 % centred in its own background, and taken back the window is at 100 %. "Save preset" over the current
-# preset's own file asks nothing, after a rename onto another preset's file it asks "Replace
-# preset?" and Escape writes nothing; save as ".808 kick" writes a visible file; the message boxes
-# of very long names lie inside the window. A named pipe or a link to /dev/zero chosen in the
-# chooser is refused at once with a message, and a 251-character name saves. Every dialog
-# belongs to the main window (WM_TRANSIENT_FOR); text typed into "Save preset as" and the chooser
+# maximised or full screen, the editor shows at 150 % centred in its own background, and taken
+# back the window is at 100 %. "Save preset" over the current preset's own file asks nothing,
+# after a rename onto another preset's file it asks "Replace preset?" and Escape writes nothing;
+# save as ".808 kick" writes a visible file; the message boxes of very long names lie inside the
+# window. A named pipe or a link to /dev/zero chosen in the chooser is refused at once with a
+# message, and a 251-character name saves. Every dialog belongs to the main window (WM_TRANSIENT_FOR); text typed into "Save preset as" and the chooser
 # survives Alt+Tab to another program and back; the chooser loads a typed path with a folder in
 # it with one Return, cancels with Return on its focused Cancel and with one Escape in its folder
 # box; the frame's state boxes take typed paths, and a named pipe as a state is refused with a

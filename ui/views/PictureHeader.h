@@ -19,9 +19,9 @@ struct PictureHeader
     std::uint64_t pixels() const noexcept { return (std::uint64_t) width * height; }
 };
 
-/** The format and size a picture file states in its header, read without decoding the picture, for the
-    formats the framework's image loader decodes: PNG (its IHDR chunk), JPEG (the first start-of-
-    frame marker) and GIF (its first image, which is what the loader decodes).
+/** The format and size a picture file states in its header, read without decoding the picture,
+    for the formats the framework's image loader decodes: PNG (its IHDR chunk), JPEG (the first
+    start-of-frame marker) and GIF (its first image, which is what the loader decodes).
 
     @param data      the file's bytes (not changed)
     @param numBytes  how many there are

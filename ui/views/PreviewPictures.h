@@ -24,8 +24,9 @@ public:
     static constexpr juce::int64 maxFileBytes = 8 << 20;
 
     /** The largest side in pixels, and the most pixels, of a picture that is decoded. The panel
-        shows a picture in an area 348 pixels wide and under 100 high (twice that on a display of double density),
-        shrunk to fit: 2048 x 2048 pixels, or a strip of 8192 x 512, is far more than it shows. */
+        shows a picture in an area 348 pixels wide and under 100 high (twice that on a display of
+        double density), shrunk to fit: 2048 x 2048 pixels, or a strip of 8192 x 512, is far more
+        than it shows. */
     static constexpr std::uint32_t maxSidePixels = 8192;
     static constexpr std::uint64_t maxPixels = std::uint64_t { 1 } << 22;
 
