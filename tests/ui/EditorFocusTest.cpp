@@ -905,6 +905,8 @@ TEST_F (EditorFocus, ALoadedStateFileIsReadOnlyWhenItIsASavedStateInARegularFile
 
         auto* box = frontAlert();
         EXPECT_EQ (box->getName(), "State not loaded");
+        // The frame around the editor has the framework's look; the message the editor's.
+        EXPECT_NE (dynamic_cast<zelvane::ui::LookAndFeel*> (&box->getLookAndFeel()), nullptr) << "the framework's look";
         EXPECT_TRUE (box->getDescription().contains ("\"" + c.file.getFileName() + "\" was not loaded: " + c.why
                                                      + " The current sound stays."))
             << box->getDescription();

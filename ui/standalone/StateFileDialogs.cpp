@@ -4,6 +4,7 @@
 #include "files/UserFileWriter.h"
 #include "presets/UserPresetFiles.h"
 #include "processor/OutsideXml.h"
+#include "ui/Editor.h"
 #include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
@@ -20,6 +21,19 @@ bool holdsState (const juce::MemoryBlock& bytes)
 {
     const auto xml = parseStateBlob (bytes.getData(), static_cast<int> (bytes.getSize()));
     return xml != nullptr && xml->hasTagName (stateRootTag);
+}
+
+/** The editor inside the component (or the component itself), or nullptr when there is none. */
+Editor* findEditorIn (juce::Component& component)
+{
+    if (auto* editor = dynamic_cast<Editor*> (&component))
+        return editor;
+
+    for (auto* child : component.getChildren())
+        if (auto* editor = findEditorIn (*child))
+            return editor;
+
+    return nullptr;
 }
 } // namespace
 
@@ -72,10 +86,14 @@ void StateFileDialogs::saveTo (const juce::File& file)
 
 void StateFileDialogs::loadFrom (const juce::File& file)
 {
-    auto* processor = processorForChosenFile (file);
+    auto* processor = getProcessor();
 
-    if (processor == nullptr)
+    if (processor == nullptr || file == juce::File())
         return;
+
+    // The next box opens where this one ended, whatever comes of the file.
+    if (settings != nullptr)
+        settings->setValue (lastFileKey, file.getFullPathName());
 
     const auto read = files::readUserFile (file, maxStateBytes);
     const auto notLoaded = [this, &file] (const juce::String& why)
@@ -97,20 +115,6 @@ void StateFileDialogs::loadFrom (const juce::File& file)
     }
 
     processor->setStateInformation (read.bytes.getData(), static_cast<int> (read.bytes.getSize()));
-}
-
-juce::AudioProcessor* StateFileDialogs::processorForChosenFile (const juce::File& file)
-{
-    auto* processor = getProcessor();
-
-    if (processor == nullptr || file == juce::File())
-        return nullptr;
-
-    // The next box opens where this one ended, whatever comes of the file.
-    if (settings != nullptr)
-        settings->setValue (lastFileKey, file.getFullPathName());
-
-    return processor;
 }
 
 void StateFileDialogs::choose (UserFileChooser::Mode mode, const juce::String& title,
@@ -165,8 +169,15 @@ juce::File StateFileDialogs::startFor (UserFileChooser::Mode mode) const
 
 void StateFileDialogs::showFailure (const juce::String& title, const juce::String& text)
 {
+    // Over the editor, so that the message takes its look and lies inside its window: the frame
+    // around the editor has the framework's look.
+    juce::Component* shownOver = findEditorIn (owner);
+
+    if (shownOver == nullptr)
+        shownOver = &owner;
+
     message = showOwnedMessageBox (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
-                                                                           title, text, "OK"),
-                                   nullptr, &owner);
+                                                                           title, text, "OK", shownOver),
+                                   nullptr);
 }
 } // namespace zelvane::ui

@@ -14,7 +14,8 @@ namespace zelvane::ui
     Options menu): the processor's whole state written to, or read from, a file the user names.
     The file boxes are UserFileChooser's (where the system offers no chooser of its own), which
     take the typed name, Return and Escape; their windows and messages belong to the owner's
-    window. The last file used is kept under "lastStateFile" in the settings, as the frame does.
+    window, and the messages open over the editor inside that window, in its look. The last file
+    used is kept under "lastStateFile" in the settings, as the frame does.
 
     A chosen file is read only when it is a regular file of at most maxStateBytes, so a named
     pipe, a device or a huge file never stalls the program nor fills its memory, and loaded only
@@ -51,12 +52,7 @@ public:
     void saveTo (const juce::File& file);
     void loadFrom (const juce::File& file);
 
-
 private:
-    /** The processor to load with, after storing the file as the last one chosen;
-        nullptr when there is none or no file. */
-    juce::AudioProcessor* processorForChosenFile (const juce::File& file);
-
     void choose (UserFileChooser::Mode mode, const juce::String& title, std::function<void (const juce::File&)> chosen);
     /** Where a box opens: the last file used while its folder is there, else the documents folder
         (the home folder where there is none), with the default name proposed for a save. */
