@@ -2,6 +2,7 @@
 
 #include "ui/Painters.h"
 #include "ui/Palette.h"
+#include "ui/WindowOwnership.h"
 
 namespace zelvane::ui
 {
@@ -25,13 +26,14 @@ constexpr float alertCornerPx = 4.0f;
 
 /** A message or question in the editor's look. It keeps a look of its own, the same as the one
     that made it: the framework may delete the window a moment after the component it was opened
-    over (and that component's look) has gone. */
+    over (and that component's look) has gone. Its window belongs to that component's window from
+    before it is mapped, so that the window manager places it as that window's dialog. */
 class MessageWindow : public juce::AlertWindow
 {
 public:
     MessageWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType iconType,
                    juce::Component* openedOver)
-        : juce::AlertWindow (title, message, iconType, openedOver)
+        : juce::AlertWindow (title, message, iconType, openedOver), owner (openedOver)
     {
         setLookAndFeel (&look);
     }
@@ -42,7 +44,17 @@ public:
     }
 
 private:
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+
+        // Called before the window is mapped.
+        if (isVisible() && isOnDesktop() && ! hasOwnerWindow (*this))
+            setOwnerWindow (*this, owner.getComponent());
+    }
+
     LookAndFeel look;
+    juce::Component::SafePointer<juce::Component> owner;
 };
 
 /** The icon's shape with its sign cut out of it: a triangle with "!" for a warning, a disc with
